@@ -1,0 +1,54 @@
+# Entry points for people and CI. Every target first installs what is missing.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -ec
+JOBS ?= $(shell nproc)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+export CCACHE_MAXSIZE ?= 8G
+export CTEST_OUTPUT_ON_FAILURE := 1
+
+SOURCES = $(shell git ls-files -- '*.cpp' '*.h' '*.c' 2>/dev/null)
+
+.PHONY: all deps build test check format format-check asan tsan demo bench soak clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+build/%/build.ninja: CMakeLists.txt CMakePresets.json | deps
+	@cmake --preset $* >/dev/null
+
+build: deps build/debug/build.ninja
+	@cmake --build build/debug -j $(JOBS)
+
+test: build
+	@cd build/debug && ctest -j $(JOBS) --timeout 600 -LE 'fuzz|slow'
+
+asan: deps build/asan/build.ninja
+	@cmake --build build/asan -j $(JOBS)
+	@cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest -j $(JOBS) --timeout 900 -LE slow
+
+tsan: deps build/tsan/build.ninja
+	@cmake --build build/tsan -j $(JOBS)
+	@cd build/tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		ctest -j $(JOBS) --timeout 900 -L threaded
+
+format:
+	@clang-format -i $(SOURCES)
+
+format-check: deps
+	@clang-format --dry-run -Werror $(SOURCES)
+	@echo "format: ok"
+
+check: test format-check asan tsan
+
+demo: build
+	@bash scripts/demo
+
+bench: deps
+	@bash scripts/bench
+
+clean:
+	rm -rf build
