@@ -36,10 +36,10 @@ tsan: deps build/tsan/build.ninja
 		ctest -j $(JOBS) --timeout 900 -L threaded
 
 format:
-	@clang-format -i $(SOURCES)
+	@[ -z "$(strip $(SOURCES))" ] || clang-format -i $(SOURCES)
 
 format-check: deps
-	@clang-format --dry-run -Werror $(SOURCES)
+	@[ -z "$(strip $(SOURCES))" ] || clang-format --dry-run -Werror $(SOURCES)
 	@echo "format: ok"
 
 check: test format-check asan tsan

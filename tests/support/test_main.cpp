@@ -1,11 +1,11 @@
 // Test entry point: points every Pontix folder at fresh scratch folders so that no
 // test ever reads or writes the user's own configuration, registry files or pipes.
+#include "support/scratch_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <system_error>
-
-#include "support/scratch_dir.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
