@@ -1,0 +1,54 @@
+#include "link/rx_buffer_pool.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace pontix {
+
+MessageBuffer CRxBufferPool::Get(std::size_t size) {
+    MessageBuffer buffer;
+    std::size_t wanted = 0;
+    {
+        std::lock_guard lock(m_lock);
+        m_largest = std::max(m_largest, size);
+        wanted = m_largest;
+        if (!m_pool.empty()) {
+            buffer = std::move(m_pool.back());
+            m_pool.pop_back();
+        }
+    }
+    if (buffer.size < wanted) {
+        buffer.data.reset(new std::uint8_t[wanted]);
+        buffer.size = wanted;
+    }
+    return buffer;
+}
+
+void CRxBufferPool::Return(MessageBuffer buffer) {
+    if (!buffer.data)
+        return;
+    std::lock_guard lock(m_lock);
+    if (buffer.size >= m_largest)
+        m_pool.push_back(std::move(buffer));
+}
+
+void CRxBufferPool::Trim() {
+    std::vector<MessageBuffer> dropped;
+    std::lock_guard lock(m_lock);
+    while (m_pool.size() > 1) {
+        dropped.push_back(std::move(m_pool.back()));
+        m_pool.pop_back();
+    }
+}
+
+std::size_t CRxBufferPool::PooledCount() const {
+    std::lock_guard lock(m_lock);
+    return m_pool.size();
+}
+
+std::size_t CRxBufferPool::LargestRequest() const {
+    std::lock_guard lock(m_lock);
+    return m_largest;
+}
+
+} // namespace pontix
