@@ -1,0 +1,114 @@
+#include "platform/path_translation.h"
+#include "platform/text_encoding.h"
+#include "platform/win32_error.h"
+#include "support/scratch_dir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace pontix::platform {
+namespace {
+
+class PathTranslation : public ::testing::Test {
+protected:
+    PathTranslation()
+        : m_table(m_config.path().string(), [] { return std::vector<MountEntry>{}; }) {
+        m_table.AddDrive({'C', DriveTargetKind::Folder, "/srv/data", DriveType::Fixed, "", 0});
+        m_table.AddDrive(
+            {'D', DriveTargetKind::Folder, "/srv/data/usb", DriveType::Removable, "", 0});
+        m_table.AddDrive({'R', DriveTargetKind::Folder, "/", DriveType::Fixed, "", 0});
+        m_table.AddDrive({'E', DriveTargetKind::SimulatorSocket, "/run/a.sock",
+                          DriveType::Removable, "", 1 << 20});
+    }
+
+    test::ScratchDir m_config{"cfg"};
+    DriveTable m_table;
+    PathTranslator m_paths{m_table};
+};
+
+TEST_F(PathTranslation, WindowsToNative) {
+    const struct {
+        const char* windows;
+        const char* native;
+    } cases[] = {
+        {"C:\\", "/srv/data"},
+        {"C:", "/srv/data"},
+        {"c:\\dir\\file.txt", "/srv/data/dir/file.txt"},
+        {"C:/dir/sub/", "/srv/data/dir/sub"},
+        {"C:\\dir\\\\double", "/srv/data/dir/double"},
+        {"C:\\a\\.\\b\\..\\c", "/srv/data/a/c"},
+        {"C:\\..\\..\\etc\\passwd", "/srv/data/etc/passwd"},
+        {"C:\\name with spaces\\x y.doc", "/srv/data/name with spaces/x y.doc"},
+        {"C:\\a\xEF\x81\x9C"
+         "b",
+         "/srv/data/a\\b"},
+        {"D:\\photo", "/srv/data/usb/photo"},
+        {"R:\\etc", "/etc"},
+        {"R:\\", "/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m_paths.ToNative(std::string_view(c.windows)), c.native) << c.windows;
+}
+
+TEST_F(PathTranslation, NativeToWindowsTakesTheLongestDrive) {
+    const struct {
+        const char* native;
+        const char* windows;
+    } cases[] = {
+        {"/srv/data", "C:\\"},
+        {"/srv/data/dir/file.txt", "C:\\dir\\file.txt"},
+        {"/srv/data/usb/photo", "D:\\photo"},
+        {"/srv/data/usbstick", "C:\\usbstick"},
+        {"/srv/data/a\\b", "C:\\a\xEF\x81\x9C"
+                           "b"},
+        {"/etc/passwd", "R:\\etc\\passwd"},
+        {"/srv/data/x/../usb/y", "D:\\y"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m_paths.ToWindows(c.native), c.windows) << c.native;
+}
+
+TEST_F(PathTranslation, RoundTripsNamesWithSpacesNonAsciiAndBackslash) {
+    const std::string names[] = {
+        "/srv/data/My Documents/Report 2024.docx",
+        "/srv/data/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E/\xC3\xA9t\xC3\xA9.txt",
+        "/srv/data/back\\slash\\name",
+        "/srv/data/usb/\xF0\x9F\x98\x80 smile",
+    };
+    for (const auto& native : names) {
+        auto wide = m_paths.ToWindowsWide(native);
+        ASSERT_TRUE(wide) << native;
+        EXPECT_EQ(wide->find(u'/'), std::u16string::npos);
+        EXPECT_EQ(m_paths.ToNative(std::u16string_view(*wide)), native);
+    }
+    auto wide = m_paths.ToWindowsWide("/srv/data/back\\slash");
+    EXPECT_EQ(*wide, u"C:\\back\xF05Cslash");
+}
+
+TEST_F(PathTranslation, FailuresCarryTheirCodes) {
+    EXPECT_FALSE(m_paths.ToNative(std::string_view("relative\\path")));
+    EXPECT_EQ(LastError(), win32::kInvalidName);
+    EXPECT_FALSE(m_paths.ToNative(std::string_view("\\\\server\\share")));
+    EXPECT_EQ(LastError(), win32::kInvalidName);
+    EXPECT_FALSE(m_paths.ToNative(std::string_view("Q:\\x")));
+    EXPECT_EQ(LastError(), win32::kPathNotFound);
+    EXPECT_FALSE(m_paths.ToNative(std::string_view("E:\\Open.bin")));
+    EXPECT_EQ(LastError(), win32::kNotReady);
+    EXPECT_FALSE(m_paths.ToNative(std::string_view("C:\\a\0b", 6)));
+    EXPECT_EQ(LastError(), win32::kInvalidName);
+    EXPECT_FALSE(m_paths.ToWindows("relative/x"));
+    EXPECT_EQ(LastError(), win32::kInvalidParameter);
+}
+
+TEST(PathTranslationWithoutRoot, UnmappedNativePathFails) {
+    test::ScratchDir config("cfg");
+    std::ofstream(config / "drives.ini") << "C = /srv/data\n";
+    DriveTable table(config.path().string(), [] { return std::vector<MountEntry>{}; });
+    PathTranslator paths(table);
+    EXPECT_FALSE(paths.ToWindows("/etc/passwd"));
+    EXPECT_EQ(LastError(), win32::kPathNotFound);
+    EXPECT_EQ(paths.ToWindows("/srv/data/x"), "C:\\x");
+}
+
+} // namespace
+} // namespace pontix::platform
