@@ -1,0 +1,142 @@
+#include "xml/xml_element.h"
+
+#include "xml/xml_error.h"
+#include "xml/xml_escape.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace pontix {
+
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// atoi without its undefined behaviour on overflow.
+int ParseIndex(std::string_view digits) {
+    const std::string text(digits);
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, -1000000000LL, 1000000000LL));
+}
+
+} // namespace
+
+CXML* CXML::GetFirstChild() {
+    m_childCursor = 0;
+    return GetNextChild();
+}
+
+CXML* CXML::GetNextChild() {
+    if (m_childCursor >= m_children.size())
+        return nullptr;
+    return m_children[m_childCursor++].get();
+}
+
+CAttribute* CXML::GetFirstAttribute() {
+    m_attributeCursor = 0;
+    return GetNextAttribute();
+}
+
+CAttribute* CXML::GetNextAttribute() {
+    if (m_attributeCursor >= m_attributes.size())
+        return nullptr;
+    return m_attributes[m_attributeCursor++].get();
+}
+
+CXML* CXML::FindChild(std::string_view name, int defaultIndex) {
+    int index = defaultIndex;
+    std::string_view wanted = name;
+    const size_t open = name.find('[');
+    if (open != std::string_view::npos && name.find(']') != std::string_view::npos) {
+        const size_t last = name.size() - 1;
+        index = ParseIndex(open + 1 < last ? name.substr(open + 1, last - open - 1) : "") + 1;
+        wanted = name.substr(0, open);
+    }
+    int count = 0;
+    CXML* lastMatch = nullptr;
+    for (const auto& child : m_children) {
+        if (!EqualsNoCase(child->m_name, wanted))
+            continue;
+        ++count;
+        lastMatch = child.get();
+        if (index != -1 && count == index)
+            return lastMatch;
+    }
+    m_matchCount = count;
+    return index == -1 ? lastMatch : nullptr;
+}
+
+bool CXML::AddChild(std::unique_ptr<CXML> child) {
+    if (!child || child->m_name.empty()) {
+        XmlSetLastError("No Valid Tag Name");
+        return false;
+    }
+    m_children.push_back(std::move(child));
+    return true;
+}
+
+void CXML::AddAttribute(std::string name, std::string value) {
+    // The list stays sorted, so a binary search finds the same place as a walk would.
+    auto at = std::lower_bound(
+        m_attributes.begin(), m_attributes.end(), name,
+        [](const std::unique_ptr<CAttribute>& a, const std::string& n) { return a->Name() < n; });
+    if (at != m_attributes.end() && (*at)->Name() == name) {
+        (*at)->SetValue(std::move(value));
+        return;
+    }
+    m_attributes.insert(at, std::make_unique<CAttribute>(std::move(name), std::move(value)));
+}
+
+std::unique_ptr<CXML> CXML::Clone() const {
+    auto copy = std::make_unique<CXML>(m_name);
+    copy->m_text = m_text;
+    copy->m_sourceFileName = m_sourceFileName;
+    for (const auto& attribute : m_attributes)
+        copy->m_attributes.push_back(std::make_unique<CAttribute>(*attribute));
+    for (const auto& child : m_children)
+        copy->m_children.push_back(child->Clone());
+    return copy;
+}
+
+void CXML::Clear() {
+    m_attributes.clear();
+    m_children.clear();
+    m_text.clear();
+    m_attributeCursor = 0;
+    m_childCursor = 0;
+}
+
+void CXML::Serialize(std::string& out) const {
+    out += '<';
+    out += m_name;
+    for (const auto& attribute : m_attributes) {
+        out += ' ';
+        out += attribute->Name();
+        out += "=\"";
+        out += XmlTrim(attribute->Value());
+        out += '"';
+    }
+    out += '>';
+    out += m_text;
+    for (const auto& child : m_children)
+        child->Serialize(out);
+    out += "</";
+    out += m_name;
+    out += '>';
+}
+
+} // namespace pontix
