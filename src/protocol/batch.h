@@ -51,7 +51,7 @@ private:
 // m_complete is false and m_messages holds those before it.
 struct BatchContents {
     std::uint32_t m_statedCount = 0;
-    std::vector<ByteView> m_messages;
+    std::vector<ByteView> m_messages{};
     bool m_complete = true;
 };
 

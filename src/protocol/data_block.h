@@ -25,8 +25,8 @@ struct DataBlockHead {
 
 // A parsed block; its data stays in the message it was read from.
 struct DataBlock {
-    DataBlockHead m_head;
-    ByteView m_data;
+    DataBlockHead m_head{};
+    ByteView m_data{};
     std::size_t MessageSize() const { return kDataBlockHeadSize + m_data.size(); }
 };
 
@@ -52,7 +52,7 @@ struct FileTimesRequest {
     std::uint64_t m_creationTime = 0;
     std::uint64_t m_lastAccessTime = 0;
     std::uint64_t m_lastWriteTime = 0;
-    std::u16string m_name;
+    std::u16string m_name{};
     bool operator==(const FileTimesRequest&) const = default;
 };
 
@@ -63,7 +63,7 @@ Bytes BuildFileTimesRequest(const FileTimesRequest& request);
 // Reads the request at the start of `message`; its size is FileTimesMessageSize, plus one
 // for a name of odd byte length.
 struct ParsedFileTimes {
-    FileTimesRequest m_request;
+    FileTimesRequest m_request{};
     std::size_t m_messageSize = 0;
 };
 std::optional<ParsedFileTimes> ParseFileTimesRequest(ByteView message,

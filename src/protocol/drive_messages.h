@@ -19,27 +19,27 @@ struct DriveRecord {
     std::uint8_t m_type = kDriveFixed; // the low four bits of the type byte
     // Two texts per drive that a mode 16 or 32 side appends; their meaning is that
     // side's own, they are only kept.
-    std::optional<std::u16string> m_peerText1;
-    std::optional<std::u16string> m_peerText2;
+    std::optional<std::u16string> m_peerText1{};
+    std::optional<std::u16string> m_peerText2{};
     bool operator==(const DriveRecord&) const = default;
 };
 
 struct DrivesAnswer {
-    std::vector<DriveRecord> m_drives;
+    std::vector<DriveRecord> m_drives{};
     // The mode that the high bits of the type bytes name (the last drive's); nothing
     // when the list is empty.
-    std::optional<PeerMode> m_peerMode;
+    std::optional<PeerMode> m_peerMode{};
     bool operator==(const DrivesAnswer&) const = default;
 };
 
 struct SpecialFolder {
     std::uint32_t m_id = kFolderDesktop;
-    std::u16string m_path;
+    std::u16string m_path{};
     bool operator==(const SpecialFolder&) const = default;
 };
 
 struct SpecialFoldersAnswer {
-    std::vector<SpecialFolder> m_folders;
+    std::vector<SpecialFolder> m_folders{};
     bool operator==(const SpecialFoldersAnswer&) const = default;
 };
 

@@ -17,22 +17,22 @@ namespace pontix {
 struct DeleteRequest {
     std::uint8_t m_code = kReqDeleteFile;
     std::uint32_t m_singleId = 0;
-    std::u16string m_path;
+    std::u16string m_path{};
     bool m_pathTooLong = false; // refuse with status 1, kErrorFilenameTooLong
     bool operator==(const DeleteRequest&) const = default;
 };
 
 struct MakeFolderRequest {
     std::uint32_t m_singleId = 0;
-    std::u16string m_path;
+    std::u16string m_path{};
     bool m_pathTooLong = false;
     bool operator==(const MakeFolderRequest&) const = default;
 };
 
 struct RenameRequest {
     std::uint32_t m_singleId = 0;
-    std::u16string m_oldPath;
-    std::u16string m_newPath;
+    std::u16string m_oldPath{};
+    std::u16string m_newPath{};
     bool m_pathTooLong = false; // either path above 2,048 bytes; both paths are empty
     bool operator==(const RenameRequest&) const = default;
 };

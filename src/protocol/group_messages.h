@@ -18,11 +18,11 @@ namespace pontix {
 // One file of a list: its single id and its path on the side that owns the file.
 struct FileListEntry {
     std::uint32_t m_singleId = 0;
-    std::u16string m_path;
+    std::u16string m_path{};
     bool m_pathTooLong = false; // above the request's limit: refuse this entry, path empty
     // The second text that a mode 16 peer adds to each entry of REQ_DOWNLOAD_FILES; its
     // meaning is the peer's own, it is only kept.
-    std::optional<std::u16string> m_peerText;
+    std::optional<std::u16string> m_peerText{};
     bool operator==(const FileListEntry&) const = default;
 };
 
@@ -44,7 +44,7 @@ bool WriteFileList(ByteWriter& writer, const std::vector<FileListEntry>& entries
 struct FileListRequest {
     std::uint8_t m_code = kReqDownloadFiles;
     std::uint32_t m_multiId = 0;
-    std::vector<FileListEntry> m_entries;
+    std::vector<FileListEntry> m_entries{};
     bool operator==(const FileListRequest&) const = default;
 };
 
@@ -54,14 +54,14 @@ struct UploadCheckRequest {
     std::uint32_t m_singleId = 0;
     std::uint64_t m_totalSize = 0;
     std::uint16_t m_checkFileSystem = 0; // 1: the volume must hold files over 4 GiB
-    std::vector<FileListEntry> m_entries;
+    std::vector<FileListEntry> m_entries{};
     bool operator==(const UploadCheckRequest&) const = default;
 };
 
 struct CancelDownloadsRequest {
     std::uint32_t m_multiId = 0;
     std::uint32_t m_error = 0;
-    std::optional<std::u16string> m_errorText; // ErrStr tail, mode 16
+    std::optional<std::u16string> m_errorText{}; // ErrStr tail, mode 16
     bool operator==(const CancelDownloadsRequest&) const = default;
 };
 
@@ -74,7 +74,7 @@ struct CancelUploadsRequest {
 struct IdListAnswer {
     std::uint8_t m_code = kRspZeroFiles;
     std::uint32_t m_multiId = 0;
-    std::vector<std::uint32_t> m_singleIds;
+    std::vector<std::uint32_t> m_singleIds{};
     bool operator==(const IdListAnswer&) const = default;
 };
 
@@ -100,8 +100,8 @@ struct UploadCheckAnswer {
     std::uint8_t m_fileSystemFits = 0;
     std::uint8_t m_volumeReadOnly = 0;
     std::uint32_t m_singleId = 0;
-    std::vector<std::uint32_t> m_existing;
-    std::vector<FailedTarget> m_failed;
+    std::vector<std::uint32_t> m_existing{};
+    std::vector<FailedTarget> m_failed{};
     bool operator==(const UploadCheckAnswer&) const = default;
 };
 
@@ -109,7 +109,7 @@ struct GroupErrorAnswer {
     std::uint32_t m_multiId = 0;
     std::uint32_t m_error = 0;
     std::uint32_t m_singleId = 0; // the failing file
-    std::optional<std::u16string> m_errorText;
+    std::optional<std::u16string> m_errorText{};
     bool operator==(const GroupErrorAnswer&) const = default;
 };
 

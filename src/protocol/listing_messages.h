@@ -14,7 +14,7 @@
 namespace pontix {
 
 struct ListFolderRequest {
-    std::u16string m_path;
+    std::u16string m_path{};
     bool m_pathTooLong = false; // above kMaxListPathBytes: refuse, m_path is empty
     bool operator==(const ListFolderRequest&) const = default;
 };
@@ -27,12 +27,12 @@ struct DirectoryRecord {
     std::uint64_t m_lastAccessTime = 0;
     std::uint64_t m_lastWriteTime = 0;
     std::uint64_t m_size = 0;
-    std::u16string m_name; // at most 256 code units
+    std::u16string m_name{}; // at most 256 code units
     bool operator==(const DirectoryRecord&) const = default;
 };
 
 struct ListingAnswer {
-    std::vector<DirectoryRecord> m_records;
+    std::vector<DirectoryRecord> m_records{};
     std::uint64_t m_freeBytes = 0; // available to the caller on the listed volume
     bool operator==(const ListingAnswer&) const = default;
 };

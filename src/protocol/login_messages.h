@@ -17,12 +17,12 @@ inline constexpr std::uint16_t kCodePageUtf8 = 65001;
 struct LoginRequest {
     std::uint8_t m_osClass = 0; // with the sender's mode bits
     std::uint16_t m_codePage = kCodePageUtf8;
-    std::string m_identity; // at most 255 bytes
+    std::string m_identity{}; // at most 255 bytes
     bool operator==(const LoginRequest&) const = default;
 };
 
 struct LogoutRequest {
-    std::string m_identity; // at most 255 bytes
+    std::string m_identity{}; // at most 255 bytes
     bool operator==(const LogoutRequest&) const = default;
 };
 

@@ -20,23 +20,23 @@ struct SignalRequest {
 
 struct ExtraXmlRequest {
     std::uint8_t m_code = kReqExtraXml; // kReqExtraXml or kReqExtraXmlAlternate
-    std::string m_xml;                  // ANSI, at most kMaxExtraXmlBytes
+    std::string m_xml{};                // ANSI, at most kMaxExtraXmlBytes
     bool operator==(const ExtraXmlRequest&) const = default;
 };
 
 struct ErrorTextsRequest {
-    std::vector<std::uint32_t> m_errors;
+    std::vector<std::uint32_t> m_errors{};
     bool operator==(const ErrorTextsRequest&) const = default;
 };
 
 struct ErrorText {
     std::uint32_t m_error = 0;
-    std::u16string m_text;
+    std::u16string m_text{};
     bool operator==(const ErrorText&) const = default;
 };
 
 struct ErrorTextsAnswer {
-    std::vector<ErrorText> m_entries; // codes without a text are left out
+    std::vector<ErrorText> m_entries{}; // codes without a text are left out
     bool operator==(const ErrorTextsAnswer&) const = default;
 };
 

@@ -15,8 +15,8 @@
 namespace pontix {
 
 struct ModuleDataRequest {
-    std::string m_moduleName; // ANSI, at most 255 bytes
-    std::string m_data;       // a ZEVMSG text
+    std::string m_moduleName{}; // ANSI, at most 255 bytes
+    std::string m_data{};       // a ZEVMSG text
     bool operator==(const ModuleDataRequest&) const = default;
 };
 
@@ -24,7 +24,7 @@ struct ModuleDownloadRequest {
     std::uint16_t m_whoId = 0;
     std::uint32_t m_multiId = 0;
     std::uint8_t m_flag = 0; // continue on error
-    std::vector<FileListEntry> m_entries;
+    std::vector<FileListEntry> m_entries{};
     bool operator==(const ModuleDownloadRequest&) const = default;
 };
 

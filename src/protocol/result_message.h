@@ -20,8 +20,8 @@ struct ResultAnswer {
     std::uint32_t m_value1 = 0;
     std::uint32_t m_value2 = 0;
     std::uint8_t m_dataKind = kDataKindNone;
-    Bytes m_data;
-    std::optional<std::u16string> m_errorText; // ErrStr tail
+    Bytes m_data{};
+    std::optional<std::u16string> m_errorText{}; // ErrStr tail
 
     // The file size that answers to a download carry in the two value fields.
     std::uint64_t FileSize() const { return (std::uint64_t{m_value2} << 32) | m_value1; }

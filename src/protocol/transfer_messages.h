@@ -17,16 +17,16 @@ struct UploadBeginRequest {
     std::uint8_t m_replaceAllowed = 0; // 0 or 1
     std::uint32_t m_singleId = 0;
     std::uint64_t m_fileSize = 0;
-    std::u16string m_targetPath;
+    std::u16string m_targetPath{};
     bool m_pathTooLong = false; // above kMaxFilePathBytes
     bool operator==(const UploadBeginRequest&) const = default;
 };
 
 struct DownloadFileRequest {
     std::uint32_t m_singleId = 0;
-    std::u16string m_sourcePath;
-    std::u16string m_targetPath; // the requester's own path, may be empty
-    bool m_pathTooLong = false;  // either path above kMaxFilePathBytes; both are empty
+    std::u16string m_sourcePath{};
+    std::u16string m_targetPath{}; // the requester's own path, may be empty
+    bool m_pathTooLong = false;    // either path above kMaxFilePathBytes; both are empty
     bool operator==(const DownloadFileRequest&) const = default;
 };
 
@@ -35,7 +35,7 @@ struct AbortRequest {
     std::uint8_t m_code = kReqUploadAbort;
     std::uint32_t m_singleId = 0;
     std::uint32_t m_error = 0;
-    std::optional<std::u16string> m_errorText; // ErrStr tail, for a mode 16 peer only
+    std::optional<std::u16string> m_errorText{}; // ErrStr tail, for a mode 16 peer only
     bool operator==(const AbortRequest&) const = default;
 };
 
@@ -51,7 +51,7 @@ inline constexpr std::size_t kForgetTransferSize = 9;
 struct FileErrorAnswer {
     std::uint32_t m_singleId = 0;
     std::uint32_t m_error = 0;
-    std::optional<std::u16string> m_errorText;
+    std::optional<std::u16string> m_errorText{};
     bool operator==(const FileErrorAnswer&) const = default;
 };
 
