@@ -1,0 +1,122 @@
+#include "platform/file_times.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace pontix::platform {
+
+namespace {
+
+constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+
+// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int& year, int& month, int& day) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t y = static_cast<int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(y + (month <= 2));
+}
+
+// The local clock's offset from UTC, in seconds, at a UTC moment.
+int64_t LocalOffsetAt(int64_t utcSeconds) {
+    const auto t = static_cast<time_t>(utcSeconds);
+    struct tm local {};
+    if (!localtime_r(&t, &local))
+        return 0;
+    return local.tm_gmtoff;
+}
+
+} // namespace
+
+FileTime FileTimeFromUnix(int64_t seconds, uint32_t nanoseconds) {
+    if (seconds < -kSecondsFrom1601To1970)
+        return 0;
+    return static_cast<FileTime>(seconds + kSecondsFrom1601To1970) * kFileTimeUnitsPerSecond +
+           nanoseconds / 100;
+}
+
+int64_t UnixSecondsFromFileTime(FileTime time) {
+    return static_cast<int64_t>(time / kFileTimeUnitsPerSecond) - kSecondsFrom1601To1970;
+}
+
+void UnixFromFileTime(FileTime time, int64_t& seconds, uint32_t& nanoseconds) {
+    seconds = UnixSecondsFromFileTime(time);
+    nanoseconds = static_cast<uint32_t>(time % kFileTimeUnitsPerSecond) * 100;
+}
+
+FileTime CurrentFileTime() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    return FileTimeFromUnix(ns / 1000000000, static_cast<uint32_t>(ns % 1000000000));
+}
+
+FileTime LocalFileTimeFromFileTime(FileTime utc) {
+    const int64_t offset = LocalOffsetAt(UnixSecondsFromFileTime(utc));
+    const int64_t shifted = static_cast<int64_t>(utc) + offset * 10000000LL;
+    return shifted < 0 ? 0 : static_cast<FileTime>(shifted);
+}
+
+FileTime FileTimeFromLocalFileTime(FileTime local) {
+    const int64_t localSeconds = UnixSecondsFromFileTime(local);
+    const uint64_t fraction = local % kFileTimeUnitsPerSecond;
+    struct tm fields {};
+    const auto t = static_cast<time_t>(localSeconds);
+    if (!gmtime_r(&t, &fields))
+        return local;
+    fields.tm_isdst = -1;
+    const time_t utc = mktime(&fields);
+    if (utc == static_cast<time_t>(-1))
+        return local;
+    return FileTimeFromUnix(utc) + fraction;
+}
+
+CalendarTime CalendarFromFileTime(FileTime time) {
+    const uint64_t totalSeconds = time / kFileTimeUnitsPerSecond;
+    const auto days = static_cast<int64_t>(totalSeconds / 86400);
+    const auto secondsOfDay = static_cast<int>(totalSeconds % 86400);
+    CalendarTime calendar;
+    // Day 0 of the FILETIME count is 1601-01-01.
+    const int64_t unixDays = days - kSecondsFrom1601To1970 / 86400;
+    CivilFromDays(unixDays, calendar.year, calendar.month, calendar.day);
+    calendar.dayOfWeek = static_cast<int>(((unixDays % 7) + 11) % 7); // 1970-01-01 was Thursday
+    calendar.hour = secondsOfDay / 3600;
+    calendar.minute = secondsOfDay / 60 % 60;
+    calendar.second = secondsOfDay % 60;
+    calendar.milliseconds = static_cast<int>(time % kFileTimeUnitsPerSecond / 10000);
+    return calendar;
+}
+
+std::optional<FileTime> FileTimeFromCalendar(const CalendarTime& c) {
+    static constexpr int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (c.year < 1601 || c.year > 30827 || c.month < 1 || c.month > 12 || c.day < 1 ||
+        c.day > kDaysInMonth[c.month - 1] || c.hour < 0 || c.hour > 23 || c.minute < 0 ||
+        c.minute > 59 || c.second < 0 || c.second > 59 || c.milliseconds < 0 ||
+        c.milliseconds > 999)
+        return std::nullopt;
+    const bool leap = (c.year % 4 == 0 && c.year % 100 != 0) || c.year % 400 == 0;
+    if (c.month == 2 && c.day == 29 && !leap)
+        return std::nullopt;
+    const int64_t days =
+        DaysFromCivil(c.year, static_cast<unsigned>(c.month), static_cast<unsigned>(c.day)) +
+        kSecondsFrom1601To1970 / 86400;
+    const int64_t seconds = days * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
+    return static_cast<FileTime>(seconds) * kFileTimeUnitsPerSecond +
+           static_cast<FileTime>(c.milliseconds) * 10000;
+}
+
+} // namespace pontix::platform
