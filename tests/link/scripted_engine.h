@@ -1,0 +1,98 @@
+#pragma once
+
+#include "link/frame.h"
+#include "link/link_engine.h"
+
+#include <array>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace pontix::test {
+
+// An engine whose bridge answers come from the test. State answers (function 3) are taken
+// from a script, the last one repeating; every call is recorded.
+class ScriptedEngine : public LinkEngine {
+public:
+    using Answer = std::array<std::uint8_t, 16>;
+
+    static Answer State(std::uint8_t t, std::uint8_t b1 = 0, std::uint8_t b2 = 0) {
+        Answer a{};
+        a[0] = t;
+        a[1] = b1;
+        a[2] = b2;
+        return a;
+    }
+
+    void Script(std::vector<Answer> answers) {
+        std::lock_guard lock(m_lock);
+        m_answers.assign(answers.begin(), answers.end());
+    }
+    void ScriptWrites(std::vector<std::uint16_t> codes) {
+        std::lock_guard lock(m_lock);
+        m_writeCodes.assign(codes.begin(), codes.end());
+    }
+    void SetPresenceWord(std::uint16_t word) { m_presence = word; }
+
+    std::uint16_t zev_GetState(std::uint8_t function, std::uint16_t argument,
+                               std::uint8_t* out) override {
+        std::lock_guard lock(m_lock);
+        if (function == 5) {
+            std::memset(out, 0, 8);
+            out[0] = static_cast<std::uint8_t>(m_presence >> 8);
+            out[1] = static_cast<std::uint8_t>(m_presence);
+            return 0;
+        }
+        if (function != 3)
+            return 0;
+        stateArguments.push_back(argument);
+        Answer a = m_answers.empty() ? State(4, 0, 0x7F) : m_answers.front();
+        if (m_answers.size() > 1)
+            m_answers.pop_front();
+        std::memcpy(out, a.data(), 16);
+        return 0;
+    }
+    int zev_SetControl(std::uint8_t, std::uint16_t) override { return 1; }
+    std::uint16_t zev_TxWrite_1(const std::uint8_t* data, std::size_t) override {
+        std::lock_guard lock(m_lock);
+        std::uint16_t code = 0;
+        if (!m_writeCodes.empty()) {
+            code = m_writeCodes.front();
+            m_writeCodes.pop_front();
+        }
+        const FrameHeader h = ReadFrameHeader(data);
+        writes.push_back({h.sessionId, h.chunkIndex, code});
+        return code;
+    }
+    std::uint16_t zev_TxRead_1(std::uint8_t*) override {
+        std::lock_guard lock(m_lock);
+        ++reads;
+        return 29; // nothing to read: ends the batch at once
+    }
+    std::uint16_t zev_SetResendFlag() override { return 0; }
+    std::uint16_t zev_RxQueueFullAck() override { return 0; }
+    int zev_D93A(std::uint8_t*) override { return 0; }
+    void zev_CheckSpeed(bool&, bool&) override {}
+    std::uint16_t zev_DiskBlocksOut(const std::uint8_t*, std::size_t) override { return 0; }
+    int zev_DiskBlocksIn(std::uint8_t*, std::size_t) override { return 0; }
+    int sys_TestUnitReady_1() override { return 0; }
+    std::uint16_t ServeCdImageBlocks(std::uint32_t, std::uint32_t) override { return 0; }
+    std::uint8_t SiteByte() override { return 0xFF; }
+
+    struct Write {
+        std::uint32_t session, index;
+        std::uint16_t code;
+    };
+    std::vector<std::uint16_t> stateArguments;
+    std::vector<Write> writes;
+    int reads = 0;
+
+private:
+    std::mutex m_lock;
+    std::deque<Answer> m_answers;
+    std::deque<std::uint16_t> m_writeCodes;
+    std::uint16_t m_presence = 0x007F;
+};
+
+} // namespace pontix::test

@@ -1,0 +1,166 @@
+#include "app/frame_messages.h"
+#include "app/mailbox.h"
+#include "app/trace.h"
+#include "link/link_transport.h"
+#include "recording_kernel.h"
+#include "scripted_engine.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace pontix {
+namespace {
+
+using test::ScriptedEngine;
+
+class NoBridges : public BridgeProvider {
+public:
+    std::vector<char> ScanBridges() override { return {}; }
+    std::uint32_t LogicalDriveMask() override { return 0; }
+    std::unique_ptr<LinkEngine> TakeIntoService(char, bool&) override { return nullptr; }
+};
+
+// One transmit line stepped pass by pass on the test thread, which is also the main thread.
+class TxLineFixture : public ::testing::Test {
+protected:
+    TxLineFixture() : link(trace, mailbox, provider, hooks, 0) {
+        mailbox.Bind([this](const FrameMessage& m) {
+            messages.push_back(m);
+            return std::intptr_t{0};
+        });
+        auto owned = std::make_shared<ScriptedEngine>();
+        engine = owned.get();
+        link.State().m_pZev.Set(owned);
+        link.TxLineStart();
+    }
+
+    void Passes(int count) {
+        for (int i = 0; i < count; ++i)
+            link.TxLinePass();
+        mailbox.Pump(std::chrono::milliseconds(0));
+    }
+
+    std::vector<std::uintptr_t> LinkEvents() const {
+        std::vector<std::uintptr_t> codes;
+        for (const auto& m : messages) {
+            if (m.id == frame_message::kLinkEvent)
+                codes.push_back(m.wParam);
+        }
+        return codes;
+    }
+    int DeviceChecks() const {
+        int n = 0;
+        for (const auto& m : messages)
+            n += m.id == frame_message::kDeviceCheck;
+        return n;
+    }
+
+    void QueueFrames(int count) {
+        for (int i = 0; i < count; ++i) {
+            const auto message = test::MakeMessage(0x10, 10, static_cast<std::uint32_t>(i));
+            link.Queues().PutTxData(message.data(), message.size(), false);
+        }
+    }
+
+    Trace trace;
+    MainThreadMailbox mailbox;
+    NoBridges provider;
+    LinkHooks hooks;
+    LinkTransport link;
+    ScriptedEngine* engine = nullptr;
+    std::vector<FrameMessage> messages;
+};
+
+TEST_F(TxLineFixture, FramesWaitingWithACountOfZeroPausesInsteadOfReading) {
+    link.State().m_fRemoteAppOn = 1;
+    engine->Script({ScriptedEngine::State(5, 0, 0), ScriptedEngine::State(4, 0, 0x7F)});
+    Passes(2);
+    EXPECT_EQ(engine->reads, 0);
+    EXPECT_EQ(engine->stateArguments.size(), 1u); // the second pass only paused
+}
+
+TEST_F(TxLineFixture, FramesWaitingStartsAReceiveBatch) {
+    link.State().m_fRemoteAppOn = 1;
+    engine->Script({ScriptedEngine::State(5, 0, 1), ScriptedEngine::State(4, 0, 0x7F)});
+    Passes(2);
+    EXPECT_GT(engine->reads, 0);
+}
+
+TEST_F(TxLineFixture, PresenceWord007FCountsAsWorkingAnythingElseRaisesNotBridgeMode) {
+    engine->Script({ScriptedEngine::State(4, 0, 0x7F)});
+    Passes(1);
+    EXPECT_EQ(LinkEvents(), std::vector<std::uintptr_t>{0});
+    EXPECT_EQ(DeviceChecks(), 0);
+
+    messages.clear();
+    engine->Script({ScriptedEngine::State(4, 0x7F, 0)});
+    Passes(1);
+    EXPECT_EQ(LinkEvents(), std::vector<std::uintptr_t>{0xFF06});
+    EXPECT_EQ(DeviceChecks(), 1);
+}
+
+TEST_F(TxLineFixture, IdleAnswersTurnIntoLinkDownAfterHalfASecond) {
+    link.State().connected = 1;
+    link.State().m_fRemoteAppOn = 1;
+    engine->Script({ScriptedEngine::State(0)});
+    // 10 ms per idle pass: 500 ms of idle answers take about 50 passes.
+    auto linkDown = [&] {
+        const auto events = LinkEvents();
+        return std::find(events.begin(), events.end(), 0xFF00u) != events.end();
+    };
+    for (int i = 0; i < 400 && !linkDown(); ++i)
+        Passes(1);
+    ASSERT_TRUE(linkDown());
+    EXPECT_EQ(LinkEvents().front(), 0xFFD2u); // idle before it was down
+}
+
+TEST_F(TxLineFixture, AfterElevenSendBatchesOnePollOffersNothing) {
+    link.State().m_fRemoteAppOn = 1;
+    QueueFrames(30);
+    engine->Script({ScriptedEngine::State(6)}); // the bridge asks for one frame each time
+    Passes(25);
+    ASSERT_GE(engine->stateArguments.size(), 12u);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_NE(engine->stateArguments[static_cast<std::size_t>(i)], 0u) << "poll " << i;
+    EXPECT_EQ(engine->stateArguments[11], 0u);
+    EXPECT_NE(engine->stateArguments.back(), 0u);
+}
+
+TEST_F(TxLineFixture, ResendRequestDuringASendBatchWritesThePreviousFrameFirst) {
+    link.State().m_fRemoteAppOn = 1;
+    QueueFrames(3); // sessions 1, 2, 3
+    engine->Script({ScriptedEngine::State(7)});
+    engine->ScriptWrites({0, 26});
+    Passes(4);
+    std::vector<std::uint32_t> sessions;
+    for (const auto& w : engine->writes)
+        sessions.push_back(w.session);
+    EXPECT_EQ(sessions, (std::vector<std::uint32_t>{1, 2, 1, 2, 3}));
+    EXPECT_EQ(link.Queues().m_lstTxData.Size(), 0u);
+}
+
+TEST_F(TxLineFixture, ResendIndicationPutsTheLastFrameBackAtTheHead) {
+    link.State().m_fRemoteAppOn = 1;
+    QueueFrames(2);
+    engine->Script(
+        {ScriptedEngine::State(6), ScriptedEngine::State(9), ScriptedEngine::State(4, 0, 0x7F)});
+    Passes(3); // poll (6), send one frame, poll (9)
+    ASSERT_EQ(engine->writes.size(), 1u);
+    EXPECT_EQ(link.Queues().m_lstTxData.Size(), 2u);
+    FramePtr head = link.Queues().m_lstTxData.PopFront();
+    EXPECT_EQ(ReadFrameHeader(head->bytes).sessionId, engine->writes[0].session);
+}
+
+TEST_F(TxLineFixture, NothingIsSentBeforeLogin) {
+    QueueFrames(2);
+    engine->Script({ScriptedEngine::State(6)});
+    Passes(6);
+    EXPECT_TRUE(engine->writes.empty());
+    for (auto argument : engine->stateArguments)
+        EXPECT_EQ(argument, 0u);
+}
+
+} // namespace
+} // namespace pontix
