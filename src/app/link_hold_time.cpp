@@ -1,0 +1,35 @@
+#include "app/link_hold_time.h"
+
+#include <cctype>
+
+namespace pontix {
+
+int LinkHoldTime::SecondsFromText(std::string_view text) {
+    // atoi's reading: leading blanks, a sign, then digits up to the first other character.
+    size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    long long value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value <= kMaxSeconds)
+        value = value * 10 + (text[at++] - '0');
+    if (negative || value == 0)
+        return kZeroMeansSeconds;
+    return value > kMaxSeconds ? kMaxSeconds : static_cast<int>(value);
+}
+
+void LinkHoldTime::Store(std::string_view text) {
+    m_pending.store(SecondsFromText(text), std::memory_order_release);
+}
+
+bool LinkHoldTime::TakePending(int& seconds) {
+    const int value = m_pending.exchange(kNone, std::memory_order_acq_rel);
+    if (value == kNone)
+        return false;
+    seconds = value;
+    return true;
+}
+
+} // namespace pontix
