@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Starting programs: always with an argument vector, never through a shell, so no word of
+// an argument can become a command.
+namespace pontix::platform {
+
+class Process {
+public:
+    // Starts argv[0] with the arguments (a name without '/' is searched in PATH) in the
+    // given working folder (empty: this process's). Fails with 2 for a missing program,
+    // 5 when it may not be run, 193 when it is not a program, 87 for an empty vector.
+    static std::optional<Process> Start(const std::vector<std::string>& argv,
+                                        const std::string& workingFolder = {});
+
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    // A process not waited for is reaped in the background when it ends; it is not killed.
+    ~Process();
+
+    int Pid() const { return m_pid; }
+
+    // Waits up to the time-out (ms, 0xFFFFFFFF: no limit); true when the process ended.
+    bool Wait(uint32_t timeoutMs);
+    // The exit code once ended (128 + signal number for a killed process).
+    std::optional<int> ExitCode() const { return m_exitCode; }
+
+    bool Kill();
+    // Gives up the process: it runs on and is reaped in the background.
+    void Detach();
+
+private:
+    explicit Process(int pid) : m_pid(pid) {}
+
+    int m_pid = -1;
+    std::optional<int> m_exitCode;
+};
+
+// Opens a document or folder with the user's chosen program ("xdg-open <target>"), without
+// waiting for it. False (2) when xdg-open cannot be started.
+bool OpenDocument(const std::string& nativePathOrUrl);
+
+} // namespace pontix::platform
