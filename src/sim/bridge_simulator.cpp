@@ -523,7 +523,10 @@ void BridgeSimulator::Command(int port, const wire::Request& request, std::vecto
         return good();
     if (request.cdbLength == 6 && op == 0x12) {
         uint8_t inquiry[36] = {0x00, 0x80, 0x02, 0x02, 31};
-        std::memcpy(inquiry + 8, "Pontix  Bridge simulator", 24);
+        std::memset(inquiry + 8, ' ', 24);
+        std::memcpy(inquiry + 8, m_config.inquiryVendor.data(),
+                    std::min<size_t>(m_config.inquiryVendor.size(), 8));
+        std::memcpy(inquiry + 16, "Bridge simulator", 16);
         std::memcpy(inquiry + 32, "1.00", 4);
         return reply(inquiry, 36);
     }
@@ -618,6 +621,7 @@ void BridgeSimulator::Command(int port, const wire::Request& request, std::vecto
         return SetCode(answer, kInvalidCommand);
     case 0xF0:
         if (sub == 0x00) {
+            ++p.stats.identifies;
             Identify(port, block, 36);
             return reply(block, 36);
         }

@@ -18,17 +18,19 @@ namespace pontix::sim {
 inline constexpr uint64_t kUsb2BytesPerSecond = 53248000;
 
 struct SimulatorConfig {
-    size_t queueFrames = 512;    // frames each direction holds
-    uint64_t bytesPerSecond = 0; // per port bus; 0 = unlimited
-    uint32_t commandCostUs = 0;  // fixed cost of every command on the bus
-    uint32_t generation = 1;     // firmware generation the identify answer reports
-    uint32_t capacityKb = 2048;  // size of the bridge's disk unit
-    bool flash = true;           // false: a model without flash that offers a virtual CD
+    size_t queueFrames = 512;             // frames each direction holds
+    uint64_t bytesPerSecond = 0;          // per port bus; 0 = unlimited
+    uint32_t commandCostUs = 0;           // fixed cost of every command on the bus
+    uint32_t generation = 1;              // firmware generation the identify answer reports
+    uint32_t capacityKb = 2048;           // size of the bridge's disk unit
+    bool flash = true;                    // false: a model without flash that offers a virtual CD
+    std::string inquiryVendor = "Pontix"; // vendor field of the standard INQUIRY answer
 };
 
 // Counters of one port.
 struct PortStats {
     uint64_t commands = 0;
+    uint64_t identifies = 0; // F0 00: the bridge was asked who it is
     uint64_t framesWritten = 0, framesRead = 0;
     uint64_t bytesWritten = 0, bytesRead = 0;
     uint64_t faults[7] = {};
