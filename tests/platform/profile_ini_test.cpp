@@ -50,7 +50,8 @@ TEST(ProfileIni, FilesInUtf8AndUtf16AreRead) {
     test::ScratchDir dir("ini");
     std::ofstream(dir / "utf8.ini", std::ios::binary)
         << "\xEF\xBB\xBF[S]\r\nK=\xC3\xA9t\xC3\xA9\r\n";
-    const std::string utf16("\xFF\xFE[\0S\0]\0\n\0K\0=\0\xE9\0\n\0", 20);
+    static const char kUtf16[] = "\xFF\xFE[\0S\0]\0\n\0K\0=\0\xE9\0\n\0";
+    const std::string utf16(kUtf16, sizeof kUtf16 - 1);
     std::ofstream(dir / "utf16.ini", std::ios::binary) << utf16;
     EXPECT_EQ(ReadProfileString((dir / "utf8.ini").string(), "S", "K"), "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(ReadProfileString((dir / "utf16.ini").string(), "S", "K"), "\xC3\xA9");
