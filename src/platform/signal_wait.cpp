@@ -45,3 +45,11 @@ int WaitForTerminationSignal(int timeoutMs) {
 }
 
 } // namespace pontix::platform
+
+namespace pontix::platform {
+
+bool SendTerminationSignal(int pid) {
+    return pid > 0 && ::kill(pid, SIGTERM) == 0;
+}
+
+} // namespace pontix::platform

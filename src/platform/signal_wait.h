@@ -12,3 +12,10 @@ void BlockTerminationSignals();
 int WaitForTerminationSignal(int timeoutMs);
 
 } // namespace pontix::platform
+
+namespace pontix::platform {
+
+// Asks another process to end (SIGTERM); false when there is no such process.
+bool SendTerminationSignal(int pid);
+
+} // namespace pontix::platform

@@ -1,137 +1,44 @@
 // pontix-bridge: the bridge simulator as a program.
 #include "platform/signal_wait.h"
+#include "sim/bridge_options.h"
 #include "sim/bridge_server.h"
 #include "sim/bridge_simulator.h"
-#include "sim/control_command.h"
-#include "sim/fault_spec.h"
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace {
-
-const char* const kUsage =
-    "Usage: pontix-bridge --socket-dir DIR [options]\n"
-    "\n"
-    "Simulates the USB bridge cable for two Pontix instances on one machine. Port A\n"
-    "(site 0) and port B (site 1) each listen on a Unix socket in DIR (port-a.sock,\n"
-    "port-b.sock); one host at a time drives each port. control.sock in DIR takes text\n"
-    "commands at run time. SIGTERM or SIGINT ends the simulator cleanly; the counters are\n"
-    "printed at exit.\n"
-    "\n"
-    "Options:\n"
-    "  --socket-dir DIR        folder for the three sockets (required)\n"
-    "  --rate R                bus speed of each port: usb2 (53.248 MB/s, the high-speed\n"
-    "                          bulk limit), unlimited (default) or bytes per second\n"
-    "  --command-cost-us N     fixed bus time of every command, in microseconds (default 0)\n"
-    "  --fault SPEC            switch a fault on; may be given several times. SPEC is\n"
-    "                          "
-    "KIND[,port=A|B|both][,dir=read|write|both][,rate=R][,seed=N][,ms=N]\n"
-    "                          KIND: torn (frame trailer differs, served again after a\n"
-    "                          resend request), read-timeout (transport error 121), repeat\n"
-    "                          (the previous frame again), write-retry (sense 9/87/00),\n"
-    "                          lost (frame dropped; the host is told to resend it),\n"
-    "                          link-down (sense 9/80/00 and the port gone for ms),\n"
-    "                          unplug (connections dropped, re-plugged after ms).\n"
-    "                          rate is the chance per eligible command (default 0.05),\n"
-    "                          seed makes runs repeatable (default 1), ms defaults to 300.\n"
-    "  --queue N               frames each direction holds (default 512)\n"
-    "  --generation G          firmware generation the bridge reports, 0..3 (default 1)\n"
-    "  --capacity-kb N         size of the bridge's disk unit in KB (default 2048)\n"
-    "  --no-flash              a model without flash memory (offers the virtual CD-ROM)\n"
-    "  --stats                 print the counters once a second while running\n"
-    "  --help                  this text\n"
-    "\n"
-    "Control commands (one per line on control.sock; replies end with a line \".\"):\n";
-
-template <typename T> bool Number(std::string_view text, T& value) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
-
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "pontix-bridge: %s (see --help)\n", message.c_str());
-    return 2;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     using namespace pontix;
-    sim::SimulatorConfig config;
-    std::string socketDir;
-    std::vector<sim::FaultSpec> faults;
-    bool stats = false;
+    std::string error;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        auto value = [&](std::string_view& out) {
-            if (i + 1 >= args.size())
-                return false;
-            out = args[++i];
-            return true;
-        };
-        std::string_view text;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            std::fputs(sim::ControlHelpText(), stdout);
-            return 0;
-        } else if (arg == "--stats") {
-            stats = true;
-        } else if (arg == "--no-flash") {
-            config.flash = false;
-        } else if (!value(text)) {
-            return Fail("unknown option or missing value: " + std::string(arg));
-        } else if (arg == "--socket-dir") {
-            socketDir = text;
-        } else if (arg == "--rate") {
-            auto rate = sim::ParseRate(text);
-            if (!rate)
-                return Fail("bad rate: " + std::string(text));
-            config.bytesPerSecond = *rate;
-        } else if (arg == "--command-cost-us") {
-            if (!Number(text, config.commandCostUs) || config.commandCostUs > 1000000)
-                return Fail("bad command cost: " + std::string(text));
-        } else if (arg == "--fault") {
-            std::string error;
-            auto spec = sim::ParseFaultSpec(text, error);
-            if (!spec)
-                return Fail(error);
-            faults.push_back(*spec);
-        } else if (arg == "--queue") {
-            if (!Number(text, config.queueFrames) || config.queueFrames == 0 ||
-                config.queueFrames > 65535)
-                return Fail("bad queue size: " + std::string(text));
-        } else if (arg == "--generation") {
-            if (!Number(text, config.generation) || config.generation > 3)
-                return Fail("bad generation: " + std::string(text));
-        } else if (arg == "--capacity-kb") {
-            if (!Number(text, config.capacityKb) || config.capacityKb == 0 ||
-                config.capacityKb > 4u * 1024 * 1024)
-                return Fail("bad capacity: " + std::string(text));
-        } else {
-            return Fail("unknown option: " + std::string(arg));
-        }
+    auto options = sim::ParseBridgeOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "pontix-bridge: %s (see --help)\n", error.c_str());
+        return 2;
     }
-    if (socketDir.empty())
-        return Fail("--socket-dir is required");
+    if (options->help) {
+        std::fputs(sim::BridgeUsageText().c_str(), stdout);
+        return 0;
+    }
 
     // Before any thread starts, so the signals wait for us instead of killing a thread.
     platform::BlockTerminationSignals();
-    sim::BridgeSimulator simulator(config);
-    for (const auto& fault : faults)
+    sim::BridgeSimulator simulator(options->config);
+    for (const auto& fault : options->faults)
         simulator.AddFault(fault);
-    sim::BridgeServer server(simulator, socketDir);
-    if (uint32_t error = server.Start(); error != 0)
-        return Fail("cannot listen in " + socketDir + " (error " + std::to_string(error) + ")");
+    sim::BridgeServer server(simulator, options->socketDir);
+    if (uint32_t code = server.Start(); code != 0) {
+        std::fprintf(stderr, "pontix-bridge: cannot listen in %s (error %u)\n",
+                     options->socketDir.c_str(), code);
+        return 1;
+    }
     std::printf("port A: %s\nport B: %s\ncontrol: %s\n", server.PortPath(0).c_str(),
                 server.PortPath(1).c_str(), server.ControlPath().c_str());
     std::fflush(stdout);
     for (;;) {
-        const int signal = platform::WaitForTerminationSignal(stats ? 1000 : -1);
+        const int signal = platform::WaitForTerminationSignal(options->stats ? 1000 : -1);
         if (signal != 0)
             break;
         std::fputs(simulator.StatsText().c_str(), stdout);
