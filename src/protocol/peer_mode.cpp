@@ -65,10 +65,12 @@ std::uint64_t UnixSecondsToFileTime(std::int64_t seconds) {
     constexpr std::int64_t kSecondsTo1970 = kFileTimeOf1970 / kUnitsPerSecond;
     if (seconds <= -kSecondsTo1970)
         return 0;
-    const auto sinceEpoch = static_cast<std::uint64_t>(seconds + kSecondsTo1970);
-    if (sinceEpoch > std::numeric_limits<std::uint64_t>::max() / kUnitsPerSecond)
+    // Both terms are below 2^63 here, so their sum fits 64 unsigned bits.
+    const std::uint64_t since1601 =
+        static_cast<std::uint64_t>(seconds) + static_cast<std::uint64_t>(kSecondsTo1970);
+    if (since1601 > std::numeric_limits<std::uint64_t>::max() / kUnitsPerSecond)
         return std::numeric_limits<std::uint64_t>::max();
-    return sinceEpoch * static_cast<std::uint64_t>(kUnitsPerSecond);
+    return since1601 * static_cast<std::uint64_t>(kUnitsPerSecond);
 }
 
 std::uint64_t TimeFieldForPeer(std::uint64_t fileTime, PeerMode mode) {
