@@ -1,0 +1,111 @@
+#include "protocol/staged_file.h"
+
+#include "platform/win32_error.h"
+
+#include <cstdio>
+
+namespace pontix {
+
+namespace {
+
+constexpr std::size_t kStagingNameUnits = 80; // of the target's name
+
+bool IsSeparator(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
+
+std::size_t LastSeparator(std::u16string_view path) {
+    for (std::size_t i = path.size(); i > 0; --i)
+        if (IsSeparator(path[i - 1]))
+            return i - 1;
+    return std::u16string_view::npos;
+}
+
+} // namespace
+
+std::u16string_view ParentOfPath(std::u16string_view path) {
+    const std::size_t at = LastSeparator(path);
+    return at == std::u16string_view::npos ? std::u16string_view{} : path.substr(0, at);
+}
+
+std::u16string_view NameOfPath(std::u16string_view path) {
+    const std::size_t at = LastSeparator(path);
+    return at == std::u16string_view::npos ? path : path.substr(at + 1);
+}
+
+std::optional<std::u16string> StagingPathFor(std::u16string_view target, std::uint32_t singleId) {
+    std::u16string_view name = NameOfPath(target);
+    if (name.empty() || name == u"." || name == u"..")
+        return std::nullopt;
+    if (name.size() > kStagingNameUnits) {
+        std::size_t keep = kStagingNameUnits;
+        if (name[keep - 1] >= 0xD800 && name[keep - 1] <= 0xDBFF)
+            --keep; // a high surrogate without its pair
+        name = name.substr(0, keep);
+    }
+    char id[12];
+    std::snprintf(id, sizeof id, "%08X", singleId);
+    std::u16string staging(target.substr(0, target.size() - NameOfPath(target).size()));
+    staging += u'.';
+    staging += name;
+    staging += u'.';
+    for (const char* c = id; *c != '\0'; ++c)
+        staging += static_cast<char16_t>(*c);
+    staging += u".pxpart";
+    return staging;
+}
+
+std::uint32_t CreateFolderChain(TransferFileStore& store, std::u16string_view folder) {
+    // Walk up to the first folder that exists (or can be made), then come down again;
+    // a path has fewer components than characters, which bounds the walk.
+    std::uint32_t error = 0;
+    if (store.MakeFolder(folder, error) || error == platform::win32::kAlreadyExists)
+        return 0;
+    if (error != platform::win32::kPathNotFound && error != platform::win32::kFileNotFound)
+        return error;
+    const std::u16string_view parent = ParentOfPath(folder);
+    if (parent.empty() || parent.size() >= folder.size())
+        return error;
+    if (const std::uint32_t parentError = CreateFolderChain(store, parent); parentError != 0)
+        return parentError;
+    error = 0;
+    if (store.MakeFolder(folder, error) || error == platform::win32::kAlreadyExists)
+        return 0;
+    return error;
+}
+
+std::unique_ptr<TransferWriteFile> OpenStaging(TransferFileStore& store,
+                                               const std::u16string& staging, bool create,
+                                               std::uint32_t& error) {
+    const auto mode =
+        create ? TransferFileStore::WriteMode::Create : TransferFileStore::WriteMode::Append;
+    auto file = store.OpenForWriting(staging, mode, error);
+    if (file || !create || error != platform::win32::kPathNotFound)
+        return file;
+    const std::u16string_view parent = ParentOfPath(staging);
+    if (parent.empty())
+        return nullptr;
+    if (const std::uint32_t chainError = CreateFolderChain(store, parent); chainError != 0) {
+        error = chainError;
+        return nullptr;
+    }
+    return store.OpenForWriting(staging, mode, error);
+}
+
+std::uint32_t CommitStaging(TransferFileStore& store, const std::u16string& staging,
+                            std::u16string_view target) {
+    std::uint32_t error = 0;
+    if (store.Replace(staging, target, error))
+        return 0;
+    if (error == 0)
+        error = platform::win32::kGenFailure;
+    DiscardStaging(store, staging);
+    return error;
+}
+
+void DiscardStaging(TransferFileStore& store, const std::u16string& staging) {
+    std::uint32_t ignored = 0;
+    store.Delete(staging, ignored);
+}
+
+} // namespace pontix
