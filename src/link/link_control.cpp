@@ -153,6 +153,8 @@ void LinkTransport::HandleLinkEvent(std::uint16_t code) {
     if (code == m_lastLinkEvent)
         return;
     m_lastLinkEvent = code;
+    PX_TRACE(m_trace, TraceChannel::General, "PX::link event [0x%04X] (m_fRemoteAppOn=%d)", code,
+             m_state.m_fRemoteAppOn.load());
 
     auto goOffline = [&](int completeCode, unsigned waitMs) {
         if (m_hooks.ProgressDialogOpen()) {

@@ -17,6 +17,8 @@ public:
     virtual void CleanFunction() {}
     // Queues the login request carrying this PC's line name; true when it was queued.
     virtual bool QueueLogin(const std::string& /*lineName*/) { return false; }
+    // Queues the logout request carrying this PC's line name; true when it was queued.
+    virtual bool QueueLogout(const std::string& /*lineName*/) { return false; }
     // The login was queued: open the remote explorer.
     virtual void OnLoggedIn() {}
     // Empty the client and server kernels, the file writer and the file transmit kernel.

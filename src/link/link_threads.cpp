@@ -363,7 +363,15 @@ void LinkTransport::TxLinePass() {
         sleepMs = 1;
         break;
     case 4:
-        result = (b[1] << 8 | b[2]) == kPeerPresentWord ? 0 : st::kNotBridgeMode;
+        if ((b[1] << 8 | b[2]) == kPeerPresentWord) {
+            // The bridge itself reports the other PC present. A peer-present flag that a
+            // device check cleared while the other side was still starting would otherwise
+            // stay clear for good, and the login would never be sent.
+            m_state.peerPresent.store(1);
+            result = 0;
+        } else {
+            result = st::kNotBridgeMode;
+        }
         sleepMs = 1;
         break;
     case 5:

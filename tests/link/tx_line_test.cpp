@@ -5,8 +5,8 @@
 #include "recording_kernel.h"
 #include "scripted_engine.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -99,6 +99,17 @@ TEST_F(TxLineFixture, PresenceWord007FCountsAsWorkingAnythingElseRaisesNotBridge
     Passes(1);
     EXPECT_EQ(LinkEvents(), std::vector<std::uintptr_t>{0xFF06});
     EXPECT_EQ(DeviceChecks(), 1);
+}
+
+TEST_F(TxLineFixture, APresenceReportBringsBackAPeerPresentFlagADeviceCheckCleared) {
+    // Both sides start at once: a device check saw the other PC not yet present.
+    link.State().peerPresent = 0;
+    engine->Script({ScriptedEngine::State(0), ScriptedEngine::State(4, 0, 0x7F)});
+    Passes(1);
+    EXPECT_EQ(link.State().peerPresent.load(), 0);
+    Passes(1);
+    EXPECT_EQ(link.State().peerPresent.load(), 1);
+    EXPECT_EQ(LinkEvents().back(), 0u); // link working: the main thread logs in
 }
 
 TEST_F(TxLineFixture, IdleAnswersTurnIntoLinkDownAfterHalfASecond) {

@@ -1,0 +1,284 @@
+#include "pontix/pontix_app.h"
+
+#include "app/frame_messages.h"
+#include "link/ticks.h"
+
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#ifndef PONTIX_VERSION_TEXT
+#define PONTIX_VERSION_TEXT "0.0.0.0"
+#endif
+
+namespace pontix {
+
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kLinkThreadExitBound{2000};
+
+// "6.6.11" or "6,6,11,0": up to four numbers, missing ones 0.
+std::array<std::uint16_t, 4> ParseVersion(const std::string& text) {
+    std::array<std::uint16_t, 4> parts{};
+    std::size_t part = 0;
+    unsigned value = 0;
+    for (char c : text + ".") {
+        if (c >= '0' && c <= '9') {
+            value = std::min(value * 10 + static_cast<unsigned>(c - '0'), 0xFFFFu);
+        } else if (c == '.' || c == ',') {
+            if (part < parts.size())
+                parts[part++] = static_cast<std::uint16_t>(value);
+            value = 0;
+        }
+    }
+    return parts;
+}
+
+std::string WithTrailingSlash(std::string path) {
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path;
+}
+
+} // namespace
+
+CPontixApp::CPontixApp(Trace& trace, MainThreadMailbox& mailbox, BridgeProvider& provider,
+                       InstanceLocks& locks, Folders folders, LinkHooks* services)
+    : m_trace(trace), m_mailbox(mailbox), m_locks(locks), m_folders(std::move(folders)),
+      m_services(services ? *services : m_absentServices),
+      m_link(trace, mailbox, provider, *this, TickCount()) {}
+
+CPontixApp::~CPontixApp() {
+    if (!m_exited)
+        ExitInstance();
+}
+
+void CPontixApp::SetExitCode(ExitCode code) {
+    int expected = static_cast<int>(ExitCode::Normal);
+    m_exitCode.compare_exchange_strong(expected, static_cast<int>(code));
+}
+
+bool CPontixApp::InitInstance(const std::vector<std::string>& arguments) {
+    m_mailbox.Bind([this](const FrameMessage& message) { return HandleMessage(message); });
+
+    if (arguments.size() > 2 && arguments[1] == "Driver" && !arguments[2].empty())
+        m_driveLetter = arguments[2][0];
+    PX_TRACE(m_trace, TraceChannel::General, "PX::InitInstance(): drive letter [%c]",
+             m_driveLetter ? m_driveLetter : ' ');
+
+    // Linux is neither of the old Windows families: the full (not legacy) form runs.
+    m_osClass = 7;
+    m_legacyMode = false;
+
+    m_strInstanceMutexName = std::string(kInstanceMutexBase) + "_";
+    if (m_driveLetter)
+        m_strInstanceMutexName += m_driveLetter;
+    bool existed = false;
+    m_hAppMutex = m_locks.Create(m_strInstanceMutexName, existed);
+    if (!m_hAppMutex) {
+        m_fAnotherInstance = true;
+        SetExitCode(existed ? ExitCode::AnotherInstance : ExitCode::StartFailed);
+        PX_TRACE(m_trace, TraceChannel::General,
+                 "PX::InitInstance(): same mutex name (%s) existed, exit myself...",
+                 m_strInstanceMutexName.c_str());
+        return false;
+    }
+
+    SetUpFolders();
+    m_fileVersion = ParseVersion(PONTIX_VERSION_TEXT);
+    m_productVersion = m_fileVersion;
+    const std::filesystem::path program(m_folders.programPath);
+    std::filesystem::path help = program.filename();
+    help.replace_extension("txt");
+    m_strHelpPath = m_strRelocationFolder + help.string();
+
+    m_link.State().userInterfaceBuilt.store(true);
+
+    bool titleExisted = false;
+    m_hMutex = m_locks.Create(kApplicationTitle, titleExisted);
+    if (titleExisted) {
+        std::swap(m_strLineName, m_strOtherLineName);
+        m_fFirstInstance = false;
+    }
+    m_link.SetLineName(m_strLineName);
+
+    const auto started = m_link.StartThreads();
+    PX_TRACE(m_trace, TraceChannel::General,
+             "CreateThread-ThreadZevTxLine_xp2k,%d ThreadZev,%d ThreadZevRxData,%d "
+             "ThreadZevTxFileData,%d",
+             started.txLine, started.deviceWatch, started.rxData, started.txFileData);
+    if (!started.txLine || !started.deviceWatch)
+        PX_TRACE(m_trace, TraceChannel::General, "Create Thread Failed!");
+    std::this_thread::sleep_for(milliseconds(100));
+
+    m_link.State().startupComplete.store(true);
+    DeleteOldTemporaryFiles();
+    PX_TRACE(m_trace, TraceChannel::General, "PX::InitInstance(): (m_fRemoteAppOn=%d) leave... ",
+             m_link.State().m_fRemoteAppOn.load());
+    return true;
+}
+
+void CPontixApp::SetUpFolders() {
+    const std::string temporaryPath = WithTrailingSlash(m_folders.temporaryPath);
+    m_strTempFolder = temporaryPath + "QRN_Temp/";
+    std::error_code error;
+    std::filesystem::create_directories(temporaryPath + "QRNX", error);
+    m_strRelocationFolder = error ? temporaryPath : temporaryPath + "QRNX/";
+    std::filesystem::create_directories(m_strTempFolder, error);
+}
+
+void CPontixApp::DeleteOldTemporaryFiles() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_strTempFolder, error)) {
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) || entry.is_symlink(ignored))
+            std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+std::intptr_t CPontixApp::HandleMessage(const FrameMessage& message) {
+    switch (message.id) {
+    case frame_message::kClose:
+        m_closeRequested.store(true);
+        break;
+    case frame_message::kDeviceCheck:
+        m_link.DeviceCheck();
+        break;
+    case frame_message::kLinkEvent:
+        m_link.HandleLinkEvent(static_cast<std::uint16_t>(message.wParam));
+        break;
+    case frame_message::kTransferIndicator:
+        if (message.wParam == frame_message::kTransferIndicatorLamp)
+            m_transferIndicator.store(message.lParam != 0);
+        break;
+    default:
+        break; // the window commands of the explorer are not part of this program yet
+    }
+    return 0;
+}
+
+bool CPontixApp::PumpMessages(std::chrono::milliseconds wait) {
+    if (!m_closeRequested.load())
+        m_mailbox.Pump(wait);
+    return !m_closeRequested.load();
+}
+
+void CPontixApp::RunMessageLoop() {
+    while (PumpMessages(milliseconds(200))) {
+    }
+}
+
+void CPontixApp::DoLogout() {
+    if (m_link.State().m_fRemoteAppOn.load() == 0)
+        return;
+    m_services.QueueLogout(m_strLineName);
+    m_mailbox.PostFrameMessage(frame_message::kRemoteListChanged, 0, 0);
+}
+
+int CPontixApp::ExitInstance() {
+    if (m_exited)
+        return m_exitCode.load();
+    m_exited = true;
+    PX_TRACE(m_trace, TraceChannel::General, "PX::ExitInstance(): start");
+    if (!m_fAnotherInstance) {
+        DoLogout();
+        std::this_thread::sleep_for(milliseconds(200)); // lets the logout reach the bridge
+    }
+    PX_TRACE(m_trace, TraceChannel::General, "PX::ExitInstance(): stop the link threads");
+    // No worker may wait for the main thread from now on.
+    m_mailbox.Close();
+    m_link.ClearRunFlags();
+    m_link.WaitThreads(kLinkThreadExitBound);
+    PX_TRACE(m_trace, TraceChannel::General, "PX::ExitInstance(): delete the engine");
+    m_link.State().m_pZev.Set(nullptr);
+    m_link.Queues().ClearAllQueues();
+    m_link.Queues().m_pLastSendBackUp.reset();
+    m_hMutex.reset();
+    if (m_hAppMutex)
+        m_hAppMutex.reset();
+    else
+        PX_TRACE(m_trace, TraceChannel::General, "PX::m_hAppMutex is NULL");
+    PX_TRACE(m_trace, TraceChannel::General, "PX::ExitInstance(): end, exit code %d",
+             m_exitCode.load());
+    return m_exitCode.load();
+}
+
+void CPontixApp::CleanFunction() {
+    PX_TRACE(m_trace, TraceChannel::General, "PX::CleanFunction start...");
+    SetExitCode(ExitCode::NoBridge);
+    LinkState& state = m_link.State();
+    state.appExiting.store(true);
+    PX_TRACE(m_trace, TraceChannel::General, "PX::CleanFunction m_pZev start...");
+    state.m_pZev.Set(nullptr);
+    PX_TRACE(m_trace, TraceChannel::General, "PX::CleanFunction m_pZev end...");
+    state.runDeviceWatch.store(false);
+    state.runTxFileData.store(false);
+    state.runRxData.store(false);
+    state.runTxLine.store(false);
+    state.connected.store(0);
+    state.localHighSpeed.store(false);
+    m_link.ClearLink();
+    m_services.CompletePendingRemote(0);
+    if (state.m_fRemoteAppOn.load() == 1) {
+        m_link.RemoteOffline();
+        state.m_fRemoteAppOn.store(0);
+    }
+    m_services.CompletePendingRemote(0);
+    m_mailbox.PostFrameMessage(frame_message::kClose, 0, 0);
+    PX_TRACE(m_trace, TraceChannel::General, "PX::CleanFunction end...");
+}
+
+void CPontixApp::ClearTxRxQueue() {
+    PX_TRACE(m_trace, TraceChannel::General,
+             "PX::ClearTxRxQueue().enter.(ServerNode,ServerNodeNotify)");
+    m_link.ClearLink();
+    m_services.CompletePendingRemote(0);
+    m_services.CompletePendingRemote(0);
+    PX_TRACE(m_trace, TraceChannel::General, "PX::ClearTxRxQueue().leave.");
+}
+
+bool CPontixApp::QueueLogin(const std::string& lineName) {
+    return m_services.QueueLogin(lineName);
+}
+bool CPontixApp::QueueLogout(const std::string& lineName) {
+    return m_services.QueueLogout(lineName);
+}
+void CPontixApp::OnLoggedIn() {
+    m_services.OnLoggedIn();
+}
+void CPontixApp::EmptyKernels() {
+    m_services.EmptyKernels();
+}
+void CPontixApp::CompletePendingRemote(int code) {
+    m_services.CompletePendingRemote(code);
+}
+bool CPontixApp::ProgressDialogOpen() {
+    return m_services.ProgressDialogOpen();
+}
+void CPontixApp::OnRemoteOffline() {
+    m_services.OnRemoteOffline();
+}
+bool CPontixApp::ModuleCommandRunning() {
+    return m_services.ModuleCommandRunning();
+}
+bool CPontixApp::SendModules(const std::string& xml) {
+    return m_services.SendModules(xml);
+}
+void CPontixApp::OnNetworkModeNotice() {
+    m_services.OnNetworkModeNotice();
+}
+void CPontixApp::NoticeBadConnection() {
+    m_services.NoticeBadConnection();
+}
+void CPontixApp::OnEngineInService() {
+    m_services.OnEngineInService();
+}
+void CPontixApp::SendDriveList() {
+    m_services.SendDriveList();
+}
+std::optional<std::size_t> CPontixApp::FillTxQueue(std::size_t limit) {
+    return m_services.FillTxQueue(limit);
+}
+
+} // namespace pontix
