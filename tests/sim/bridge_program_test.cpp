@@ -8,7 +8,6 @@
 #include "sim/control_command.h"
 #include "support/scratch_dir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
@@ -16,10 +15,7 @@
 namespace pontix::sim {
 namespace {
 
-std::string BridgeProgram() {
-    const char* build = std::getenv("PONTIX_BUILD_DIR");
-    return std::string(build != nullptr ? build : ".") + "/src/sim/pontix-bridge";
-}
+std::string BridgeProgram() { return PONTIX_BRIDGE_PROGRAM; }
 
 TEST(BridgeHelp, ExplainsEveryOptionAndControlCommand) {
     const std::string help = BridgeUsageText();
