@@ -75,10 +75,9 @@ std::optional<Bytes> BuildSpecialFoldersAnswer(const SpecialFoldersAnswer& answe
     }
     if (count > 0xFF || writer.Size() > kOneFrameMessageMax)
         return std::nullopt;
+    // The remaining length counts every byte after the code and the length field itself.
+    writer.PatchU32(1, static_cast<std::uint32_t>(writer.Size() - 5));
     Bytes bytes = writer.Take();
-    const auto remaining = static_cast<std::uint32_t>(bytes.size() - 5);
-    for (int i = 0; i < 4; ++i)
-        bytes[1 + i] = static_cast<std::uint8_t>(remaining >> (8 * i));
     bytes[kSpecialFoldersHeadSize - 1] = static_cast<std::uint8_t>(count);
     return bytes;
 }
