@@ -29,6 +29,7 @@ constexpr uint16_t kRetry = 23;
 constexpr uint16_t kResendLast = 26;
 
 constexpr uint8_t kBlockMarker[6] = {0x66, 0x11, 0x01, 0xFF, 0xFF, 0xFF};
+constexpr auto kBusSlack = std::chrono::milliseconds(5);
 
 void SetCode(wire::Answer& answer, uint16_t code) {
     answer.transportError = 0;
@@ -249,7 +250,10 @@ void BridgeSimulator::Charge(int port, uint64_t bytes, Outcome& outcome, Clock::
         outcome.readyAt = now;
         return;
     }
-    const auto start = std::max(now, p.busFreeAt);
+    // The bus clock may lag behind by a little: the hosts' own time between commands
+    // overlaps the transfers, as on a real bus, so the rate stays reachable; an idle bus
+    // builds up no credit beyond that.
+    const auto start = std::max(now - kBusSlack, p.busFreeAt);
     p.busFreeAt = start + cost;
     outcome.readyAt = p.busFreeAt;
 }
