@@ -17,6 +17,8 @@ const char* const kRemoteOfflineXml =
     "<ZEVMSG><DynamicLibCmd>SkarrowRemoteOffline</DynamicLibCmd></ZEVMSG>";
 const char* const kQuitXml = "<ZEVMSG><DynamicLibCmd>SkarrowQuit</DynamicLibCmd></ZEVMSG>";
 
+constexpr std::uint32_t kNoLinkEvent = 0xFFFFFFFF;
+
 bool IsWorkingCode(std::uint16_t code) {
     switch (code) {
     case 0:
@@ -185,6 +187,11 @@ void LinkTransport::HandleLinkEvent(std::uint16_t code) {
             m_hooks.OnLoggedIn();
             m_state.m_fRemoteAppOn.store(1);
             m_state.connected.store(1);
+        } else {
+            // Not logged in yet (a device check may have cleared the peer-present flag just
+            // before): the next report of the same working code must try again, or the
+            // link would stay down while the bridge keeps saying it works.
+            m_lastLinkEvent = kNoLinkEvent;
         }
     } else if (code == 10 || code == 11 || code == st::kLinkDown) {
         m_state.peerMode.store(3);

@@ -375,6 +375,9 @@ void LinkTransport::TxLinePass() {
         sleepMs = 1;
         break;
     case 5:
+        // Frames from the other PC show its program is there (see state 4); while they
+        // wait for our login the bridge answers nothing but this state.
+        m_state.peerPresent.store(1);
         if (m_state.m_fRemoteAppOn.load() == 0) {
             s = LineState::Pause;
             sleepMs = 1;

@@ -2,14 +2,11 @@
 
 #include "app/frame_messages.h"
 #include "link/ticks.h"
+#include "platform/version.h"
 
 #include <filesystem>
 #include <system_error>
 #include <thread>
-
-#ifndef PONTIX_VERSION_TEXT
-#define PONTIX_VERSION_TEXT "0.0.0.0"
-#endif
 
 namespace pontix {
 
@@ -17,23 +14,6 @@ namespace {
 
 using std::chrono::milliseconds;
 constexpr milliseconds kLinkThreadExitBound{2000};
-
-// "6.6.11" or "6,6,11,0": up to four numbers, missing ones 0.
-std::array<std::uint16_t, 4> ParseVersion(const std::string& text) {
-    std::array<std::uint16_t, 4> parts{};
-    std::size_t part = 0;
-    unsigned value = 0;
-    for (char c : text + ".") {
-        if (c >= '0' && c <= '9') {
-            value = std::min(value * 10 + static_cast<unsigned>(c - '0'), 0xFFFFu);
-        } else if (c == '.' || c == ',') {
-            if (part < parts.size())
-                parts[part++] = static_cast<std::uint16_t>(value);
-            value = 0;
-        }
-    }
-    return parts;
-}
 
 std::string WithTrailingSlash(std::string path) {
     if (path.empty() || path.back() != '/')
@@ -86,7 +66,9 @@ bool CPontixApp::InitInstance(const std::vector<std::string>& arguments) {
     }
 
     SetUpFolders();
-    m_fileVersion = ParseVersion(PONTIX_VERSION_TEXT);
+    if (RelocateFromRemovableMedia(arguments))
+        return false;
+    m_fileVersion = platform::ProgramVersion();
     m_productVersion = m_fileVersion;
     const std::filesystem::path program(m_folders.programPath);
     std::filesystem::path help = program.filename();
@@ -126,6 +108,55 @@ void CPontixApp::SetUpFolders() {
     std::filesystem::create_directories(temporaryPath + "QRNX", error);
     m_strRelocationFolder = error ? temporaryPath : temporaryPath + "QRNX/";
     std::filesystem::create_directories(m_strTempFolder, error);
+}
+
+bool CPontixApp::RelocateFromRemovableMedia(const std::vector<std::string>& arguments) {
+    const std::string& own = m_folders.programPath;
+    if (own.empty() || !m_folders.onRemovableMedia || !m_folders.onRemovableMedia(own))
+        return false;
+    const std::filesystem::path program(own);
+    const std::filesystem::path target =
+        std::filesystem::path(m_strRelocationFolder) / program.filename();
+    std::error_code error;
+    if (std::filesystem::equivalent(program, target, error) || target == program)
+        return false;
+    // An existing copy may be read-only: make it writable before overwriting it.
+    auto makeWritable = [](const std::filesystem::path& path) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path, ignored))
+            std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, ignored);
+    };
+    makeWritable(target);
+    std::filesystem::copy_file(program, target, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error) {
+        PX_TRACE(m_trace, TraceChannel::General,
+                 "PX::InitInstance(): copy to %s failed (%s), run from the media", target.c_str(),
+                 error.message().c_str());
+        return false; // start-up goes on from the media
+    }
+    std::filesystem::path companion = program;
+    companion.replace_extension("txt");
+    std::filesystem::path companionTarget = target;
+    companionTarget.replace_extension("txt");
+    makeWritable(companionTarget);
+    std::error_code ignored;
+    std::filesystem::copy_file(companion, companionTarget,
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+    m_hAppMutex.reset();
+    // The copy gets the same arguments, so it serves the same bridge letter.
+    std::vector<std::string> argv = arguments;
+    if (argv.empty())
+        argv.push_back(target.string());
+    else
+        argv[0] = target.string();
+    if (m_folders.startProgram)
+        m_folders.startProgram(argv);
+    PX_TRACE(m_trace, TraceChannel::General,
+             "PX::InitInstance(): copy myself to somewhere (%s) and exit myself...",
+             target.c_str());
+    return true;
 }
 
 void CPontixApp::DeleteOldTemporaryFiles() {

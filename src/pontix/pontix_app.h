@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     struct Folders {
         std::string temporaryPath; // the system's temporary path for this user
         std::string programPath;   // the running program file
+        // Whether a native path lies on removable or CD media (relocation); none: never.
+        std::function<bool(const std::string&)> onRemovableMedia;
+        // Starts a program with an argument vector; none: relocation cannot start the copy.
+        std::function<bool(const std::vector<std::string>&)> startProgram;
     };
 
     CPontixApp(Trace& trace, MainThreadMailbox& mailbox, BridgeProvider& provider,
@@ -86,6 +91,7 @@ public:
     const std::string& InstanceMutexName() const { return m_strInstanceMutexName; }
     const std::string& TempFolder() const { return m_strTempFolder; }
     const std::string& RelocationFolder() const { return m_strRelocationFolder; }
+    const std::string& HelpPath() const { return m_strHelpPath; }
     const std::array<std::uint16_t, 4>& FileVersion() const { return m_fileVersion; }
     bool FirstInstance() const { return m_fFirstInstance; }
     bool TransferIndicatorBusy() const { return m_transferIndicator.load(); }
@@ -97,6 +103,8 @@ public:
 private:
     std::intptr_t HandleMessage(const FrameMessage& message);
     void SetUpFolders();
+    // Copies the program off removable media and starts the copy; true when it did.
+    bool RelocateFromRemovableMedia(const std::vector<std::string>& arguments);
     void DeleteOldTemporaryFiles();
     void SetExitCode(ExitCode code);
 

@@ -98,7 +98,8 @@ LinkInstance::LinkInstance(std::string portSocket, std::filesystem::path folder)
           m_trace, m_access, m_shared, [] { return std::vector<char>{'E'}; },
           [] { return std::uint32_t{1u << 4}; }),
       m_app(m_trace, m_mailbox, m_provider, m_locks,
-            CPontixApp::Folders{folder.string(), (folder / "pontix").string()}, &m_services) {
+            CPontixApp::Folders{folder.string(), (folder / "pontix").string(), nullptr, nullptr},
+            &m_services) {
     if (std::getenv("PONTIX_E2E_TRACE"))
         m_trace.SetSwitch(TraceChannel::General, true);
     m_app.Link().Receiver().SetKernels(&m_server, &m_client);

@@ -110,6 +110,14 @@ TEST_F(TxLineFixture, APresenceReportBringsBackAPeerPresentFlagADeviceCheckClear
     Passes(1);
     EXPECT_EQ(link.State().peerPresent.load(), 1);
     EXPECT_EQ(LinkEvents().back(), 0u); // link working: the main thread logs in
+
+    // The other side logged in first and its frames wait: only state 5 comes.
+    link.State().peerPresent = 0;
+    messages.clear();
+    engine->Script({ScriptedEngine::State(5, 0, 1)});
+    Passes(1);
+    EXPECT_EQ(link.State().peerPresent.load(), 1);
+    EXPECT_EQ(LinkEvents(), std::vector<std::uintptr_t>{0xFF02});
 }
 
 TEST_F(TxLineFixture, IdleAnswersTurnIntoLinkDownAfterHalfASecond) {

@@ -1,0 +1,130 @@
+// pontix: drives one end of the bridge cable and keeps the message link with the other PC.
+#include "app/command_line.h"
+#include "app/frame_messages.h"
+#include "app/mailbox.h"
+#include "app/platform_config_access.h"
+#include "app/trace.h"
+#include "app/trace_settings.h"
+#include "device/bridge_drive_list.h"
+#include "device/drive_table_bridge_access.h"
+#include "device/engine_shared.h"
+#include "platform/drive_table.h"
+#include "platform/folders.h"
+#include "platform/path_translation.h"
+#include "platform/process.h"
+#include "platform/signal_wait.h"
+#include "pontix/named_mutex_locks.h"
+#include "pontix/pontix_app.h"
+#include "pontix/zev_bridge_provider.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const kHelp =
+    "usage: pontix [--headless | --show] [Driver <letter>] [-GS:...]\n"
+    "\n"
+    "Drives one end of the bridge cable and keeps the message link with the Pontix on the\n"
+    "other PC. The bridge drive comes from the drive table (drives.ini in the configuration\n"
+    "folder, $PONTIX_HOME); \"Driver E\" serves the bridge on E: only.\n"
+    "\n"
+    "  --headless   run without windows (the only front end of this build)\n"
+    "  --show       show the main window at once (no windows in this build: as --headless)\n"
+    "  --help       this text\n"
+    "\n"
+    "SIGTERM and SIGINT end the program as closing its window does.\n"
+    "Exit codes: 0 ended normally (or restarted from a copy off removable media),\n"
+    "            1 start-up failed, 2 no bridge (none found, or it was removed),\n"
+    "            3 another pontix already serves this bridge letter.\n";
+
+bool IsRemovableOrCd(const pontix::platform::PathTranslator& paths,
+                     const pontix::platform::DriveTable& drives, const std::string& native) {
+    const auto windows = paths.ToWindows(native);
+    if (!windows || windows->empty())
+        return false;
+    const auto type = drives.TypeOf((*windows)[0]);
+    return type == pontix::platform::DriveType::Removable ||
+           type == pontix::platform::DriveType::CdRom;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace pontix;
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (i > 0 && (word == "--help" || word == "-h")) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (i > 0 && (word == "--headless" || word == "--show"))
+            continue;
+        arguments.push_back(word);
+    }
+
+    // Before any thread exists, so that every thread leaves the signals to the waiter.
+    platform::BlockTerminationSignals();
+
+    Trace trace;
+    const std::string configFolder = platform::ConfigFolder();
+    PlatformRegistryAccess registry(configFolder);
+    ReadTraceSettings(registry, trace);
+    const CommandLineOptions options = ParseCommandLine(arguments, trace);
+
+    platform::DriveTable drives(configFolder);
+    platform::PathTranslator paths(drives);
+    DriveTableBridgeAccess access(drives);
+    EngineShared shared;
+    std::optional<char> letter;
+    if (options.driveLetter != 0)
+        letter = options.driveLetter;
+    BridgeDriveList bridges(trace, drives, access, shared, letter);
+    ZevBridgeProvider provider(
+        trace, access, shared,
+        [&bridges] {
+            int found = 0, removed = 0;
+            bridges.ScanDrives(found, removed);
+            const std::string first = bridges.FirstBridgeLetter();
+            return std::vector<char>(first.begin(), first.end());
+        },
+        [&drives] { return drives.LogicalDrives(); });
+
+    NamedMutexLocks locks;
+    MainThreadMailbox mailbox;
+    CPontixApp::Folders folders;
+    folders.temporaryPath = platform::RuntimeFolder().value_or(platform::TempFolder());
+    folders.programPath = platform::ProgramPath();
+    folders.onRemovableMedia = [&](const std::string& native) {
+        return IsRemovableOrCd(paths, drives, native);
+    };
+    folders.startProgram = [](const std::vector<std::string>& argv) {
+        auto process = platform::Process::Start(argv);
+        if (process)
+            process->Detach();
+        return process.has_value();
+    };
+    CPontixApp app(trace, mailbox, provider, locks, folders);
+
+    std::atomic<bool> stopWatching{false};
+    std::thread signalWatch([&] {
+        while (!stopWatching.load()) {
+            if (platform::WaitForTerminationSignal(200) != 0) {
+                mailbox.PostFrameMessage(frame_message::kClose, 0, 0);
+                return;
+            }
+        }
+    });
+
+    if (app.InitInstance(arguments))
+        app.RunMessageLoop();
+    const int code = app.ExitInstance();
+    stopWatching.store(true);
+    signalWatch.join();
+    return code;
+}
