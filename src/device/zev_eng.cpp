@@ -269,11 +269,13 @@ void CZevEng::RestorePresenceIfLost() {
 }
 
 uint16_t CZevEng::zev_GetState(uint8_t function, uint16_t argument, uint8_t* out) {
-    if (!EnsureOpen())
+    const uint32_t wanted = function == 3 ? 16 : 8;
+    if (!EnsureOpen()) {
+        std::memset(out, 0, wanted);
         return st::kNoDevice;
+    }
     if (function == 3)
         RestorePresenceIfLost();
-    const uint32_t wanted = function == 3 ? 16 : 8;
     uint8_t answer[32] = {};
     uint32_t moved = 0;
     const auto cdb = VendorCdb(0xD8, 0x00, function, argument);
