@@ -1,5 +1,6 @@
 #include "device/engine_status.h"
 #include "device/um_engine.h"
+#include "device/zev_eng.h"
 #include "fake_bridge_access.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,12 @@ public:
         std::lock_guard lock(m_lock);
         log.push_back({true, offset, length});
         const auto* bytes = static_cast<const uint8_t*>(buffer);
-        for (uint32_t i = 0; i < length; ++i)
-            m_bytes[offset + i] = bytes[i];
+        for (uint32_t i = 0; i < length; ++i) {
+            if (bytes[i] == 0)
+                m_bytes.erase(offset + i); // unwritten bytes read as zero anyway
+            else
+                m_bytes[offset + i] = bytes[i];
+        }
         if (onWrite)
             onWrite(*this, offset, length);
         return 0;
@@ -196,6 +201,26 @@ TEST_F(UMEngineTest, CommandsUseTheirMailboxOffsets) {
     const uint8_t inquiry[6] = {0x12, 0, 0, 0, 36, 0};
     EXPECT_EQ(engine.Execute(inquiry, 6, platform::ScsiDirection::In, buffer, 36, 1),
               engine_status::kUnsupported);
+}
+
+TEST_F(UMEngineTest, EngineOverTheMailboxReportsAllZeroFramesAndRefusedCommands) {
+    access.transport = BridgeAccess::Transport::UserMode;
+    EngineShared shared;
+    CZevEng engine(trace, access, shared, UMEngine::Options{0});
+    ASSERT_EQ(engine.OpenDevice('E'), 1);
+    EXPECT_FALSE(engine.IsPassThrough());
+    std::vector<uint8_t> frame(65536, 0xEE);
+    EXPECT_EQ(engine.zev_TxRead_1(frame.data()), engine_status::kAllZeroFrame);
+    // Status 8 in the frame status block (generation 0 so far): link down.
+    mailbox.Put(3072, {8});
+    EXPECT_EQ(engine.zev_TxRead_1(frame.data()), engine_status::kLinkDown);
+    // The mailbox carries no queue-full acknowledgement.
+    EXPECT_EQ(engine.zev_RxQueueFullAck(), engine_status::kUnsupported);
+    // Generation 1: an idle state answer (state 0) counts as no device.
+    mailbox.Put(2560, {0});
+    uint8_t answer[16];
+    EXPECT_EQ(engine.zev_GetState(3, 0, answer), 0); // generation 0 so far
+    EXPECT_EQ(engine.sys_TestUnitReady_1(), 0) << "ready while the mailbox answers";
 }
 
 } // namespace
