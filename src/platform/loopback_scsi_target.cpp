@@ -96,7 +96,8 @@ ScsiResult LoopbackScsiTarget::Execute(std::span<const uint8_t> cdb, ScsiDirecti
     ScsiResult result = reply.result;
     if (direction == ScsiDirection::In && buffer != nullptr) {
         const size_t moved = std::min<size_t>(reply.dataIn.size(), length);
-        std::memcpy(buffer, reply.dataIn.data(), moved);
+        if (moved != 0)
+            std::memcpy(buffer, reply.dataIn.data(), moved);
         result.transferred = static_cast<uint32_t>(moved);
     } else if (direction == ScsiDirection::Out) {
         result.transferred = result.transportError == 0 ? length : 0;
