@@ -19,7 +19,7 @@ const char* const kUsage =
     "\n"
     "Options:\n"
     "  --socket-dir DIR        folder for the three sockets (required)\n"
-    "  --rate R                bus speed of each port: usb2 (53.248 MB/s, the high-speed\n"
+    "  --rate R                speed of each direction: usb2 (53.248 MB/s, the high-speed\n"
     "                          bulk limit), unlimited (default) or bytes per second\n"
     "  --command-cost-us N     fixed bus time of every command, in microseconds (default 0)\n"
     "  --fault SPEC            switch a fault on; may be given several times. SPEC is\n"

@@ -310,11 +310,13 @@ BridgeSimulator::Outcome BridgeSimulator::Execute(int port, const wire::Request&
         Command(port, request, data, outcome, false);
     else
         Mailbox(port, request, data, outcome);
-    uint64_t moved = 0;
-    if (request.kind != wire::RequestKind::Command ||
-        (request.cdb[0] == 0xD9 && (request.cdb[1] == 0x28 || request.cdb[1] == 0x2A)))
-        moved = request.length;
-    Charge(port, moved, outcome, now);
+    // Each direction of the cable has its own rate: a frame costs its bytes when it enters
+    // the bridge (a write on the sending port); every command costs the fixed time.
+    const bool frameWrite =
+        (request.kind == wire::RequestKind::Command && request.cdb[0] == 0xD9 &&
+         request.cdb[1] == 0x2A) ||
+        (request.kind == wire::RequestKind::BlockWrite && request.offset == 4608);
+    Charge(port, frameWrite ? request.length : 0, outcome, now);
     if (!p.plugged)
         outcome.dropConnection = true;
     return outcome;

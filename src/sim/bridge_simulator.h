@@ -19,7 +19,7 @@ inline constexpr uint64_t kUsb2BytesPerSecond = 53248000;
 
 struct SimulatorConfig {
     size_t queueFrames = 512;             // frames each direction holds
-    uint64_t bytesPerSecond = 0;          // per port bus; 0 = unlimited
+    uint64_t bytesPerSecond = 0;          // each direction; 0 = unlimited
     uint32_t commandCostUs = 0;           // fixed cost of every command on the bus
     uint32_t generation = 1;              // firmware generation the identify answer reports
     uint32_t capacityKb = 2048;           // size of the bridge's disk unit
