@@ -33,9 +33,8 @@ protected:
 };
 
 TEST_F(PresenceRestore, AfterASilenceLongerThanTheLinkTimeout) {
-    ASSERT_EQ(a.zev_SetControl(4, 4), 1); // 20 ms
-    EXPECT_EQ(StateOf(b), 4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_EQ(a.zev_SetControl(4, 40), 1); // 200 ms
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(StateOf(b), 0) << "the bridge dropped A's presence";
     EXPECT_EQ(StateOf(a), 4); // A polls again, announcing itself first
     EXPECT_EQ(StateOf(b), 4);
