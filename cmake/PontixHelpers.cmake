@@ -29,9 +29,11 @@ function(pontix_add_test name)
     if(NOT labels)
         set(labels unit)
     endif()
+    # Tests find the programs they start and the files they read through these.
+    target_compile_definitions(${name} PRIVATE PONTIX_BUILD_DIR="${PROJECT_BINARY_DIR}"
+                                               PONTIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "PONTIX_BUILD_DIR=${PROJECT_BINARY_DIR};PONTIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # pontix_add_fuzzer(NAME SOURCES ... [DEPENDS ...])
