@@ -1,6 +1,7 @@
 #include "link_instance.h"
 #include "sim/bridge_server.h"
 #include "sim/bridge_simulator.h"
+#include "sim/fault_spec.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -38,17 +39,23 @@ protected:
             << "the link did not come up";
     }
 
-    // Sends the sizes both ways at once and checks that each side received exactly
-    // them, intact and in order.
-    void ExchangeBothWays(const std::vector<std::size_t>& sizes, std::uint32_t firstSequence) {
-        std::vector<MessageDigest> toB, toA;
+    struct Exchange {
+        bool arrived = false;
+        std::vector<MessageDigest> sentToB, sentToA, gotB, gotA;
+        std::string counts;
+    };
+
+    // Sends the sizes both ways at once and collects what each side received of them.
+    Exchange SendBothWays(const std::vector<std::size_t>& sizes, std::uint32_t firstSequence,
+                          int waitSeconds = 60) {
+        Exchange result;
         const auto alreadyAtB = b->ServerKernel().With(kRequest).size();
         const auto alreadyAtA = a->ClientKernel().With(kAnswer).size();
         std::thread senderA([&] {
             std::uint32_t sequence = firstSequence;
             for (std::size_t size : sizes) {
                 const auto message = MakeTestMessage(kRequest, sequence++, size);
-                toB.push_back(DigestOf(message));
+                result.sentToB.push_back(DigestOf(message));
                 a->Send(message);
             }
         });
@@ -56,26 +63,41 @@ protected:
             std::uint32_t sequence = firstSequence + 1000;
             for (std::size_t size : sizes) {
                 const auto message = MakeTestMessage(kAnswer, sequence++, size);
-                toA.push_back(DigestOf(message));
+                result.sentToA.push_back(DigestOf(message));
                 b->Send(message);
             }
         });
         senderA.join();
         senderB.join();
         const std::size_t wantB = alreadyAtB + sizes.size(), wantA = alreadyAtA + sizes.size();
-        ASSERT_TRUE(WaitFor([&] {
-            return b->ServerKernel().With(kRequest).size() >= wantB &&
-                   a->ClientKernel().With(kAnswer).size() >= wantA;
-        })) << "received "
-            << b->ServerKernel().With(kRequest).size() << "/" << wantB << " and "
-            << a->ClientKernel().With(kAnswer).size() << "/" << wantA;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // duplicates would show
-        auto gotB = b->ServerKernel().With(kRequest);
-        auto gotA = a->ClientKernel().With(kAnswer);
-        gotB.erase(gotB.begin(), gotB.begin() + static_cast<std::ptrdiff_t>(alreadyAtB));
-        gotA.erase(gotA.begin(), gotA.begin() + static_cast<std::ptrdiff_t>(alreadyAtA));
-        EXPECT_EQ(gotB, toB);
-        EXPECT_EQ(gotA, toA);
+        result.arrived = WaitFor(
+            [&] {
+                return b->ServerKernel().With(kRequest).size() >= wantB &&
+                       a->ClientKernel().With(kAnswer).size() >= wantA;
+            },
+            waitSeconds);
+        if (result.arrived)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // duplicates would show
+        result.gotB = b->ServerKernel().With(kRequest);
+        result.gotA = a->ClientKernel().With(kAnswer);
+        result.gotB.erase(result.gotB.begin(),
+                          result.gotB.begin() + static_cast<std::ptrdiff_t>(alreadyAtB));
+        result.gotA.erase(result.gotA.begin(),
+                          result.gotA.begin() + static_cast<std::ptrdiff_t>(alreadyAtA));
+        result.counts = "received " + std::to_string(result.gotB.size()) + "/" +
+                        std::to_string(sizes.size()) + " at B and " +
+                        std::to_string(result.gotA.size()) + "/" + std::to_string(sizes.size()) +
+                        " at A; link-down reports A " + std::to_string(a->Services().offline) +
+                        ", B " + std::to_string(b->Services().offline);
+        return result;
+    }
+
+    // Each side receives exactly what the other sent, intact and in order.
+    void ExchangeBothWays(const std::vector<std::size_t>& sizes, std::uint32_t firstSequence) {
+        const Exchange exchange = SendBothWays(sizes, firstSequence);
+        ASSERT_TRUE(exchange.arrived) << exchange.counts;
+        EXPECT_EQ(exchange.gotB, exchange.sentToB);
+        EXPECT_EQ(exchange.gotA, exchange.sentToA);
     }
 
     ScratchDir dir{"link-e2e"};
@@ -106,6 +128,12 @@ TEST_P(LinkE2eFaults, NothingIsLostDuplicatedOrReordered) {
     ASSERT_EQ(reply.rfind("OK", 0), 0u) << reply;
     ExchangeBothWays({1, 70000, 100, 300000, 65496, 2 << 20, 9, 150000, 40, 65497}, 100);
     ExchangeBothWays({500000, 3, 65496, 1 << 20}, 200);
+    std::string error;
+    const auto spec = sim::ParseFaultSpec(GetParam(), error);
+    ASSERT_TRUE(spec) << error;
+    const auto kind = static_cast<std::size_t>(spec->kind);
+    EXPECT_GT(simulator.Stats(0).faults[kind] + simulator.Stats(1).faults[kind], 0u)
+        << "the fault never struck: " << simulator.StatsText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Simulator, LinkE2eFaults,
@@ -140,11 +168,53 @@ TEST_F(LinkE2e, LinkDownIsReportedAndTheLinkComesBack) {
     ASSERT_TRUE(WaitFor([&] { return a->Services().offline.load() > 0; }))
         << "A was not told that the link went down";
     server.ControlLine("clear-faults");
-    ASSERT_TRUE(WaitFor([&] { return a->LoggedIn() && b->LoggedIn(); }))
-        << "the link did not come back";
-    EXPECT_FALSE(a->Exited());
-    EXPECT_FALSE(b->Exited());
-    ExchangeBothWays({10, 200000}, 500);
+    // A port that comes back may drop once more while it settles, and a link-down empties
+    // the queues by design; what must hold is that nothing is lost while the link stays up.
+    for (std::uint32_t attempt = 0;; ++attempt) {
+        ASSERT_TRUE(WaitFor([&] { return a->LoggedIn() && b->LoggedIn(); }))
+            << "the link did not come back";
+        EXPECT_FALSE(a->Exited());
+        EXPECT_FALSE(b->Exited());
+        const int downsBefore = a->Services().offline + b->Services().offline;
+        const Exchange exchange = SendBothWays({10, 200000}, 500 + 10 * attempt, 20);
+        const int downsAfter = a->Services().offline + b->Services().offline;
+        if (downsAfter == downsBefore || attempt == 2) {
+            ASSERT_TRUE(exchange.arrived) << exchange.counts;
+            EXPECT_EQ(exchange.gotB, exchange.sentToB);
+            EXPECT_EQ(exchange.gotA, exchange.sentToA);
+            break;
+        }
+    }
+}
+
+TEST_F(LinkE2e, AnUnplugIsReportedAndTheLinkComesBackWithThePort) {
+    StartBoth();
+    ExchangeBothWays({10, 70000}, 700);
+    const std::string reply = server.ControlLine("unplug B 1000");
+    ASSERT_EQ(reply.rfind("OK", 0), 0u) << reply;
+    ASSERT_TRUE(WaitFor([&] { return a->Services().offline.load() > 0; }))
+        << "A was not told that the link went down";
+    ASSERT_TRUE(WaitFor([&] { return simulator.IsPlugged(1); }));
+    if (b->Exited()) {
+        // B saw its bridge vanish and closed, as with the device removed.
+        EXPECT_EQ(b->Stop(), static_cast<int>(ExitCode::NoBridge));
+        b = std::make_unique<LinkInstance>(server.PortPath(1), dir / "b2");
+        std::filesystem::create_directories(dir / "b2");
+        b->Start();
+    }
+    for (std::uint32_t attempt = 0;; ++attempt) {
+        ASSERT_TRUE(WaitFor([&] { return a->LoggedIn() && b->LoggedIn(); }))
+            << "the link did not come back";
+        const int downsBefore = a->Services().offline + b->Services().offline;
+        const Exchange exchange = SendBothWays({10, 200000}, 800 + 10 * attempt, 20);
+        const int downsAfter = a->Services().offline + b->Services().offline;
+        if (downsAfter == downsBefore || attempt == 2) {
+            ASSERT_TRUE(exchange.arrived) << exchange.counts;
+            EXPECT_EQ(exchange.gotB, exchange.sentToB);
+            EXPECT_EQ(exchange.gotA, exchange.sentToA);
+            break;
+        }
+    }
 }
 
 TEST_F(LinkE2e, StoppingOneSideIsSeenAsLinkDownByTheOther) {
