@@ -5,6 +5,7 @@
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -165,9 +166,14 @@ TEST_F(LinkE2e, LinkDownIsReportedAndTheLinkComesBack) {
         a->Send(MakeTestMessage(kRequest + 1, 450 + i, 200000));
         b->Send(MakeTestMessage(kAnswer + 1, 460 + i, 200000));
     }
+    const int loginsBefore = a->Services().logins;
     ASSERT_TRUE(WaitFor([&] { return a->Services().offline.load() > 0; }))
         << "A was not told that the link went down";
     server.ControlLine("clear-faults");
+    // A's logged-in flag lags until its main thread has handled the link-down; a new login
+    // is what shows the link came back.
+    ASSERT_TRUE(WaitFor([&] { return a->Services().logins > loginsBefore; }))
+        << "A did not log in again";
     // A port that comes back may drop once more while it settles, and a link-down empties
     // the queues by design; what must hold is that nothing is lost while the link stays up.
     for (std::uint32_t attempt = 0;; ++attempt) {
@@ -178,6 +184,8 @@ TEST_F(LinkE2e, LinkDownIsReportedAndTheLinkComesBack) {
         const int downsBefore = a->Services().offline + b->Services().offline;
         const Exchange exchange = SendBothWays({10, 200000}, 500 + 10 * attempt, 20);
         const int downsAfter = a->Services().offline + b->Services().offline;
+        if (!exchange.arrived)
+            std::cout << "attempt " << attempt << ": " << exchange.counts << "\n";
         if (downsAfter == downsBefore || attempt == 2) {
             ASSERT_TRUE(exchange.arrived) << exchange.counts;
             EXPECT_EQ(exchange.gotB, exchange.sentToB);
@@ -190,6 +198,7 @@ TEST_F(LinkE2e, LinkDownIsReportedAndTheLinkComesBack) {
 TEST_F(LinkE2e, AnUnplugIsReportedAndTheLinkComesBackWithThePort) {
     StartBoth();
     ExchangeBothWays({10, 70000}, 700);
+    const int loginsBefore = a->Services().logins;
     const std::string reply = server.ControlLine("unplug B 1000");
     ASSERT_EQ(reply.rfind("OK", 0), 0u) << reply;
     ASSERT_TRUE(WaitFor([&] { return a->Services().offline.load() > 0; }))
@@ -202,12 +211,16 @@ TEST_F(LinkE2e, AnUnplugIsReportedAndTheLinkComesBackWithThePort) {
         std::filesystem::create_directories(dir / "b2");
         b->Start();
     }
+    ASSERT_TRUE(WaitFor([&] { return a->Services().logins > loginsBefore; }))
+        << "A did not log in again";
     for (std::uint32_t attempt = 0;; ++attempt) {
         ASSERT_TRUE(WaitFor([&] { return a->LoggedIn() && b->LoggedIn(); }))
             << "the link did not come back";
         const int downsBefore = a->Services().offline + b->Services().offline;
         const Exchange exchange = SendBothWays({10, 200000}, 800 + 10 * attempt, 20);
         const int downsAfter = a->Services().offline + b->Services().offline;
+        if (!exchange.arrived)
+            std::cout << "attempt " << attempt << ": " << exchange.counts << "\n";
         if (downsAfter == downsBefore || attempt == 2) {
             ASSERT_TRUE(exchange.arrived) << exchange.counts;
             EXPECT_EQ(exchange.gotB, exchange.sentToB);
