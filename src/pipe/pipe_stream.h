@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/unix_socket.h"
+
+#include <cstddef>
+#include <string>
+
+namespace pontix {
+
+// One end of a pipe connection as a byte stream with time-outs (milliseconds, negative:
+// without bound). The framing reads and writes through it, so it can run over a socket or,
+// in tests and the fuzzer, over memory.
+class PipeStream {
+public:
+    enum class Io { Ok, Closed, Timeout, Error };
+
+    virtual ~PipeStream() = default;
+    virtual Io Read(void* buffer, size_t size, int timeoutMs) = 0;
+    virtual Io Write(const void* buffer, size_t size, int timeoutMs) = 0;
+};
+
+class SocketPipeStream : public PipeStream {
+public:
+    explicit SocketPipeStream(platform::UnixSocket& socket) : m_socket(socket) {}
+    Io Read(void* buffer, size_t size, int timeoutMs) override;
+    Io Write(const void* buffer, size_t size, int timeoutMs) override;
+
+private:
+    platform::UnixSocket& m_socket;
+};
+
+// Reads come from a fixed input (Closed past its end); writes are collected.
+class MemoryPipeStream : public PipeStream {
+public:
+    explicit MemoryPipeStream(std::string input = {}) : m_input(std::move(input)) {}
+    Io Read(void* buffer, size_t size, int timeoutMs) override;
+    Io Write(const void* buffer, size_t size, int timeoutMs) override;
+
+    const std::string& Output() const { return m_output; }
+
+private:
+    std::string m_input;
+    size_t m_position = 0;
+    std::string m_output;
+};
+
+} // namespace pontix
