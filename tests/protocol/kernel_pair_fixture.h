@@ -1,0 +1,223 @@
+#pragma once
+
+// Two complete remote file services in one process, their links looped back to back
+// through the real receive dispatcher: what one side queues, the other receives. Each
+// side has its own drive C: in a scratch folder, and the home, trash and user folders
+// point into scratch folders too.
+
+#include "link/frame.h"
+#include "link/rx_dispatcher.h"
+#include "platform/drive_table.h"
+#include "platform/file_system.h"
+#include "protocol/remote_file_service.h"
+#include "protocol/transfer_file_store.h"
+#include "support/scratch_dir.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pontix::test {
+
+// Sets an environment variable for the life of the object.
+class EnvOverride {
+public:
+    EnvOverride(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvOverride() {
+        if (m_old)
+            ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    EnvOverride(const EnvOverride&) = delete;
+    EnvOverride& operator=(const EnvOverride&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+// What the kernels tell the program around them.
+class RecordingHost : public KernelHost {
+public:
+    void PostFrameMessage(std::uint32_t id, std::uintptr_t wParam, std::intptr_t) override {
+        std::lock_guard lock(m_lock);
+        m_messages.push_back({id, wParam});
+    }
+    void RemoteSpecialFolder(std::uint32_t id, const std::u16string& path) override {
+        std::lock_guard lock(m_lock);
+        m_folders.push_back({id, path});
+    }
+    void ModuleNotice(std::uint16_t, const std::string& xml) override {
+        std::lock_guard lock(m_lock);
+        m_notices.push_back(xml);
+    }
+    std::vector<std::pair<std::uint32_t, std::uintptr_t>> m_messages;
+    std::vector<std::pair<std::uint32_t, std::u16string>> m_folders;
+    std::vector<std::string> m_notices;
+
+private:
+    std::mutex m_lock;
+};
+
+// One PC: drive C:, link queues, the service and the receive dispatcher.
+class PairSide {
+public:
+    // `home` becomes drive D:, so the user folders have Windows paths.
+    PairSide(const char* name, std::filesystem::path home)
+        : m_home(std::move(home)), m_root(std::string(name) + "-c"),
+          m_config(std::string(name) + "-cfg"), m_queues(1), m_drives(WriteDrivesIni()),
+          m_files(m_drives), m_store(m_files),
+          m_service(m_trace, m_queues, m_state, m_files, m_store, m_host, {false, 7},
+                    {2, std::chrono::milliseconds(0)}),
+          m_rx(m_queues, m_trace, std::chrono::milliseconds(0)) {
+        m_service.Attach(m_rx);
+    }
+
+    CCKernel& Client() { return m_service.Client(); }
+    CSKernel& Server() { return m_service.Server(); }
+
+    std::filesystem::path Native(const std::string& relative) const {
+        return m_root.path() / relative;
+    }
+    static std::u16string Windows(const std::string& relative) {
+        std::u16string path = u"C:\\";
+        for (char c : relative)
+            path += c == '/' ? u'\\' : static_cast<char16_t>(c);
+        return path;
+    }
+    std::vector<std::uint8_t> MakeFile(const std::string& relative, std::size_t size,
+                                       std::uint32_t seed = 1) const {
+        std::vector<std::uint8_t> bytes(size);
+        std::uint32_t x = seed * 2654435761u + 12345u;
+        for (auto& b : bytes) {
+            x = x * 1103515245u + 12345u;
+            b = static_cast<std::uint8_t>(x >> 16);
+        }
+        const auto native = Native(relative);
+        std::filesystem::create_directories(native.parent_path());
+        std::ofstream(native, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return bytes;
+    }
+    std::vector<std::uint8_t> ReadFile(const std::string& relative) const {
+        std::ifstream in(Native(relative), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    bool Exists(const std::string& relative) const {
+        return std::filesystem::exists(Native(relative));
+    }
+    // Names in a folder, hidden staging files included.
+    std::vector<std::string> Names(const std::string& folder) const {
+        std::vector<std::string> names;
+        if (!std::filesystem::exists(Native(folder)))
+            return names;
+        for (const auto& entry : std::filesystem::directory_iterator(Native(folder)))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    Trace m_trace;
+    RecordingHost m_host;
+    LinkState m_state;
+
+private:
+    std::string WriteDrivesIni() {
+        std::ofstream(m_config.path() / "drives.ini")
+            << "C = " << m_root.path().string() << "\nD = " << m_home.string() << "\n";
+        return m_config.path().string();
+    }
+
+    std::filesystem::path m_home;
+    ScratchDir m_root;
+    ScratchDir m_config;
+
+public:
+    LinkQueues m_queues;
+    platform::DriveTable m_drives;
+    platform::FileSystem m_files;
+    PlatformTransferFileStore m_store;
+    RemoteFileService m_service;
+    RxDispatcher m_rx;
+};
+
+class KernelPairTest : public ::testing::Test {
+protected:
+    KernelPairTest()
+        : m_home("home"), m_homeEnv("HOME", m_home.path().string()),
+          m_dataEnv("XDG_DATA_HOME", (m_home.path() / "data").string()),
+          m_configEnv("XDG_CONFIG_HOME", (m_home.path() / "config").string()),
+          m_a("a", m_home.path()), m_b("b", m_home.path()) {}
+
+    PairSide& Other(PairSide& side) { return &side == &m_a ? m_b : m_a; }
+
+    // Carries frames both ways, letting the transmit kernels generate, until both queues
+    // stay empty. `stop` ends the pumping early once it holds (checked after each frame).
+    void Pump(const std::function<bool()>& stop = nullptr) {
+        for (int round = 0; round < 100'000; ++round) {
+            bool moved = false;
+            for (PairSide* side : {&m_a, &m_b}) {
+                side->m_service.Transmit().GenerateTxBuffer(LinkQueues::kFastQueueLimit);
+                for (;;) {
+                    auto frames = side->m_queues.m_lstTxData.TakeFront(1);
+                    if (frames.empty())
+                        break;
+                    moved = true;
+                    Other(*side).m_rx.DispatchFrame(*frames.front());
+                    if (stop && stop())
+                        return;
+                }
+            }
+            if (!moved)
+                return;
+        }
+        ADD_FAILURE() << "the link never went quiet";
+    }
+
+    // The link is cut: nothing queued arrives, both sides see it go down.
+    void CutLink() {
+        m_a.m_queues.m_lstTxData.TakeFront(SIZE_MAX);
+        m_b.m_queues.m_lstTxData.TakeFront(SIZE_MAX);
+        m_a.m_service.LinkDown();
+        m_b.m_service.LinkDown();
+        m_a.m_queues.m_lstTxData.TakeFront(SIZE_MAX);
+        m_b.m_queues.m_lstTxData.TakeFront(SIZE_MAX);
+    }
+
+    // A logs in at B.
+    void LogIn() {
+        ASSERT_TRUE(m_a.Client().Login("TXLIN1"));
+        Pump();
+        ASSERT_TRUE(m_a.Client().LoggedIn());
+    }
+
+    // The reply that the last operation of A's client got (nothing when none came).
+    std::optional<Reply> ReplyOfA() {
+        return m_a.Client().ReplyEvent().Wait(std::chrono::milliseconds(0));
+    }
+
+    ScratchDir m_home;
+    EnvOverride m_homeEnv;
+    EnvOverride m_dataEnv;
+    EnvOverride m_configEnv;
+    PairSide m_a;
+    PairSide m_b;
+};
+
+} // namespace pontix::test
