@@ -361,8 +361,6 @@ void CCKernel::StopWaiting(std::uint32_t multiId) {
 }
 
 void CCKernel::UploadSent(std::uint32_t singleId) {
-    if (const auto entry = m_table.Find(singleId))
-        CountFile(entry->m_size);
     m_table.Drop(singleId);
     SetReply(0);
 }
@@ -523,7 +521,6 @@ bool CCKernel::HandleResult(ByteView message) {
         } else if (status == kStatusEmptyFile) {
             m_table.Drop(id);
             if (entry) {
-                CountFile(0);
                 if (entry->m_attributes != 0)
                     FileTimes(entry->m_otherPath, {entry->m_attributes, 0, 0, 0, false});
             }
