@@ -15,7 +15,9 @@
 namespace pontix::sim {
 namespace {
 
-std::string BridgeProgram() { return PONTIX_BRIDGE_PROGRAM; }
+std::string BridgeProgram() {
+    return PONTIX_BRIDGE_PROGRAM;
+}
 
 TEST(BridgeHelp, ExplainsEveryOptionAndControlCommand) {
     const std::string help = BridgeUsageText();
