@@ -182,7 +182,7 @@ void PipeListener::ServeConnection(platform::UnixSocket client, uint32_t inputSi
                                    uint32_t allowedUid, const PipeConnectionHandler& onRequest,
                                    const PipeConnectionHandler& onReply, bool& goOn) {
     const auto peer = client.PeerUid();
-    PipeConnection connection(std::move(client), kIoTimeoutMs);
+    PipeConnection connection(std::move(client), m_ioTimeoutMs.load());
     if (!peer || *peer != allowedUid) {
         PX_TRACE(m_trace, TraceChannel::Pipe, "PipeListener: refused a client of user %ld",
                  peer ? static_cast<long>(*peer) : -1L);

@@ -53,7 +53,8 @@ using PipeConnectionHandler = std::function<bool(PipeConnection& connection)>;
 // loop: it goes on with the same socket, and after repeated failures with a new one.
 class PipeListener {
 public:
-    // The time a connected client has to deliver its request, and the listener to answer.
+    // The time a connected client has to deliver its request, and the listener to answer,
+    // unless changed: a client that stalls holds the others no longer than this.
     static constexpr int kIoTimeoutMs = 5000;
 
     explicit PipeListener(Trace& trace, PipeAcceptFunction accept = {});
@@ -80,6 +81,7 @@ public:
     bool IsListening() const { return m_listening.IsSignalled(); }
     // Serves only this user from now on (the default is the user of this process).
     void SetAllowedPeerUid(uint32_t uid);
+    void SetIoTimeoutMs(int timeoutMs) { m_ioTimeoutMs.store(timeoutMs); }
 
 private:
     bool OpenSocket(const std::string& path, platform::UnixSocket& socket);
@@ -92,6 +94,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_hasAllowedUid{false};
     std::atomic<uint32_t> m_allowedUid{0};
+    std::atomic<int> m_ioTimeoutMs{kIoTimeoutMs};
     std::mutex m_socketLock;
     platform::UnixSocket* m_socket = nullptr; // guarded by m_socketLock
     platform::Event m_listening{platform::Event::Reset::Manual};

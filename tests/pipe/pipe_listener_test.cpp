@@ -91,6 +91,31 @@ TEST(PipeListener, GoesOnAfterFailedAccepts) {
     }
 }
 
+TEST(PipeListener, ClientThatNeverSendsHoldsTheOthersOnlyUntilItsTimeOut) {
+    Trace trace;
+    PipeListener listener(trace);
+    listener.SetIoTimeoutMs(100);
+    const std::string name = test::UniquePipeName("stall");
+    LoopRunner runner(listener, name);
+    ASSERT_TRUE(listener.WaitListening(kWait));
+    const auto path = PipeSocketPath(name);
+    ASSERT_TRUE(path);
+    uint32_t error = 0;
+    platform::UnixSocket stalled = platform::UnixSocket::Connect(*path, error);
+    ASSERT_TRUE(stalled.Valid());
+    SocketPipeStream stream(stalled);
+    PipeGreeting greeting;
+    ASSERT_EQ(ReadGreeting(stream, greeting, static_cast<int>(kWait)), FrameResult::Ok);
+    // Half a request header, then nothing.
+    ASSERT_EQ(stream.Write("\x05\x00", 2, 1000), PipeStream::Io::Ok);
+
+    PipeReply reply;
+    ASSERT_TRUE(PipeTransact(name, "next", &reply, 1024));
+    EXPECT_EQ(reply.content, "ok:next");
+    // The stalled client got no reply.
+    EXPECT_NE(ReadReply(stream, 1024, reply, static_cast<int>(kWait)), FrameResult::Ok);
+}
+
 TEST(PipeListener, StopWakesALoopWaitingForAClient) {
     Trace trace;
     PipeListener listener(trace);
