@@ -21,7 +21,8 @@ namespace pontix {
 
 // The base of the pipe service objects: listens on one pipe on a thread of its own, handles
 // the pipe-control commands itself and hands every other request with the service marker to
-// the service handler; and sends requests and notices to other programs' pipes.
+// the service handler; and sends requests and notices to other programs' pipes. The handler
+// runs on the listener thread: whoever owns it calls StopListen before destroying it.
 class CNamedPipeServer {
 public:
     // service may be null for an object that only sends.

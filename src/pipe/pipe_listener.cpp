@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -27,9 +28,11 @@ std::atomic<unsigned> g_probeCounter{0};
 } // namespace
 
 std::optional<uint32_t> ProcessUserId(const std::string& folder) {
+    // Short, so that it fits wherever a pipe's socket path fits.
     std::random_device random;
-    const std::string path = folder + "/.uid-probe-" + std::to_string(random()) + "-" +
-                             std::to_string(g_probeCounter.fetch_add(1));
+    char name[16];
+    std::snprintf(name, sizeof name, ".uid%08x", random() ^ g_probeCounter.fetch_add(1));
+    const std::string path = folder + "/" + name;
     uint32_t error = 0;
     std::optional<uint32_t> uid;
     {
