@@ -121,6 +121,46 @@ std::optional<FileInfo> InfoAt(int dirFd, const std::string& name, const std::st
 
 namespace native {
 
+std::optional<std::string> ReadExtendedAttribute(const std::string& path, const std::string& name) {
+    // Sized first, then read; a value that grows in between is asked for again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0)
+            break;
+        std::string value(static_cast<size_t>(size), '\0');
+        const ssize_t length = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (length >= 0) {
+            value.resize(static_cast<size_t>(length));
+            return value;
+        }
+        if (errno != ERANGE)
+            break;
+    }
+    SetLastError(ErrorForPath(errno, path));
+    return std::nullopt;
+}
+
+bool WriteExtendedAttribute(const std::string& path, const std::string& name,
+                            std::string_view value) {
+    if (::setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0)
+        return true;
+    return Fail(ErrorForPath(errno, path));
+}
+
+std::optional<bool> OnSameFileSystem(const std::string& first, const std::string& second) {
+    struct stat a {};
+    struct stat b {};
+    if (::stat(first.c_str(), &a) != 0) {
+        SetLastError(ErrorForPath(errno, first));
+        return std::nullopt;
+    }
+    if (::stat(second.c_str(), &b) != 0) {
+        SetLastError(ErrorForPath(errno, second));
+        return std::nullopt;
+    }
+    return a.st_dev == b.st_dev;
+}
+
 uint32_t ErrorForPath(int err, const std::string& path) {
     if (err == ENOENT) {
         struct stat st {};

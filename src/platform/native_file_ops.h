@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // File and folder operations on native paths, with Windows semantics and Win32 error codes
 // in the last error. The layers above use FileSystem (Windows paths); these are its
@@ -38,6 +39,17 @@ bool Move(const std::string& from, const std::string& to, bool replace = false);
 // ignored.
 bool SetTimes(const std::string& path, const FileTime* creation, const FileTime* lastAccess,
               const FileTime* lastWrite);
+
+// The raw value of an extended attribute ("user.DOSATTRIB"); nothing with the last error
+// when the file lacks it or its file system holds none (50).
+std::optional<std::string> ReadExtendedAttribute(const std::string& path, const std::string& name);
+// Sets an extended attribute; false with the last error (50 where none can be held).
+bool WriteExtendedAttribute(const std::string& path, const std::string& name,
+                            std::string_view value);
+
+// True when both paths lie on one file system (one device); nothing with the last error when
+// either cannot be read.
+std::optional<bool> OnSameFileSystem(const std::string& first, const std::string& second);
 
 // The Win32 code for an errno met on a path: ENOENT becomes 3 when the parent folder is
 // missing too.

@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 extern char** environ;
@@ -125,6 +126,14 @@ bool Process::Kill() {
 void Process::Detach() {
     if (m_pid >= 0)
         ReapInBackground(std::exchange(m_pid, -1));
+}
+
+int CurrentProcessId() {
+    return static_cast<int>(::getpid());
+}
+
+uint32_t CurrentUserId() {
+    return static_cast<uint32_t>(::geteuid());
 }
 
 bool OpenDocument(const std::string& nativePathOrUrl) {

@@ -42,6 +42,11 @@ private:
     std::optional<int> m_exitCode;
 };
 
+// This process's id, and the effective user id it acts as (the owner of its files and the
+// user its pipes accept).
+int CurrentProcessId();
+uint32_t CurrentUserId();
+
 // Opens a document or folder with the user's chosen program ("xdg-open <target>"), without
 // waiting for it. False (2) when xdg-open cannot be started.
 bool OpenDocument(const std::string& nativePathOrUrl);

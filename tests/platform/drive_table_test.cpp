@@ -1,12 +1,10 @@
 #include "platform/drive_table.h"
+#include "platform/unix_socket.h"
 #include "support/scratch_dir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace pontix::platform {
 namespace {
@@ -172,17 +170,14 @@ TEST(DriveTable, DeviceTargetIsPresentWhileItsSocketExists) {
     EXPECT_EQ(table.TypeOf('E'), DriveType::NoRootDir);
     EXPECT_EQ(table.LogicalDrives() & (1u << 4), 0u);
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    uint32_t error = 0;
+    UnixSocket listener = UnixSocket::Listen(socketPath, error);
+    ASSERT_TRUE(listener.Valid()) << error;
     EXPECT_EQ(table.TypeOf('E'), DriveType::Removable);
     EXPECT_NE(table.LogicalDrives() & (1u << 4), 0u);
     EXPECT_EQ(table.Find('E')->entry.capacity, 4u << 20);
-    ::close(fd);
-    ::unlink(socketPath.c_str());
+    listener.Close();
+    std::filesystem::remove(socketPath);
     EXPECT_EQ(table.LogicalDrives() & (1u << 4), 0u);
 
     table.RemoveDrive('E');

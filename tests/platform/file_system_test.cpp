@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 #include "platform/native_file_ops.h"
+#include "platform/unix_socket.h"
 #include "platform/win32_error.h"
 #include "support/scratch_dir.h"
 
@@ -8,9 +9,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
 namespace pontix::platform {
 namespace {
@@ -48,7 +46,10 @@ TEST_F(FileSystemTest, AttributesFollowTypeNameAndMode) {
     fs::create_directories(m_root / "dir");
     fs::create_symlink(m_root / "dir", m_root / "dirlink");
     fs::create_symlink(m_root / "file.txt", m_root / "filelink");
-    ::mkfifo((m_root / "fifo").c_str(), 0644);
+    // A socket stands for the special files (fifos, devices, sockets) that show as system.
+    uint32_t error = 0;
+    UnixSocket socket = UnixSocket::Listen((m_root / "socket").string(), error);
+    ASSERT_TRUE(socket.Valid()) << error;
     const struct {
         const char* path;
         uint32_t attributes;
@@ -58,7 +59,7 @@ TEST_F(FileSystemTest, AttributesFollowTypeNameAndMode) {
         {"C:\\dir", attr::kDirectory},
         {"C:\\dirlink", attr::kDirectory | attr::kReparsePoint},
         {"C:\\filelink", attr::kArchive | attr::kReparsePoint},
-        {"C:\\fifo", attr::kSystem},
+        {"C:\\socket", attr::kSystem},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m_fs.GetAttributes(c.path), c.attributes) << c.path;
@@ -86,9 +87,9 @@ TEST_F(FileSystemTest, SettingAttributesChangesModeAndKeepsTheRest) {
     Write("f.txt", "x");
     ASSERT_TRUE(m_fs.SetAttributes("C:\\f.txt", attr::kReadOnly));
     EXPECT_EQ(m_fs.GetAttributes("C:\\f.txt"), attr::kReadOnly | attr::kArchive);
-    struct stat st {};
-    ASSERT_EQ(::stat((m_root / "f.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0222, 0u);
+    const fs::perms writeBits =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    EXPECT_EQ(fs::status(m_root / "f.txt").permissions() & writeBits, fs::perms::none);
 
     // A read-only file refuses writing and deletion until the bit is cleared.
     EXPECT_FALSE(m_fs.OpenFile("C:\\f.txt", FileAccess::Write, CreateDisposition::CreateAlways));
@@ -102,8 +103,7 @@ TEST_F(FileSystemTest, SettingAttributesChangesModeAndKeepsTheRest) {
     // Hidden and system cannot be told by the file itself: they live in user.DOSATTRIB.
     Write("g.txt", "x");
     ASSERT_TRUE(m_fs.SetAttributes("C:\\g.txt", attr::kHidden | attr::kSystem));
-    char probe[8];
-    if (::getxattr((m_root / "g.txt").c_str(), "user.DOSATTRIB", probe, sizeof probe) < 0)
+    if (!native::ReadExtendedAttribute((m_root / "g.txt").string(), "user.DOSATTRIB"))
         GTEST_SKIP() << "no user extended attributes on this file system";
     EXPECT_EQ(m_fs.GetAttributes("C:\\g.txt"), attr::kHidden | attr::kSystem | attr::kArchive);
     ASSERT_TRUE(m_fs.SetAttributes("C:\\g.txt", 0));
@@ -113,7 +113,8 @@ TEST_F(FileSystemTest, SettingAttributesChangesModeAndKeepsTheRest) {
 TEST_F(FileSystemTest, ForeignDosAttribBlobIsIgnored) {
     Write("s.txt", "x");
     const char blob[] = {0x03, 0x00, 0x04, 0x00};
-    if (::setxattr((m_root / "s.txt").c_str(), "user.DOSATTRIB", blob, sizeof blob, 0) != 0)
+    if (!native::WriteExtendedAttribute((m_root / "s.txt").string(), "user.DOSATTRIB",
+                                        std::string_view(blob, sizeof blob)))
         GTEST_SKIP() << "no user extended attributes on this file system";
     EXPECT_EQ(m_fs.GetAttributes("C:\\s.txt"), attr::kArchive);
 }

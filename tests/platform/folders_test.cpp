@@ -1,5 +1,6 @@
 #include "platform/environment.h"
 #include "platform/folders.h"
+#include "platform/process.h"
 #include "platform/win32_error.h"
 #include "scoped_env.h"
 #include "support/scratch_dir.h"
@@ -7,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pontix::platform {
 namespace {
@@ -55,15 +54,13 @@ TEST(Folders, RuntimeFolderIsCreatedPrivate) {
     auto path = RuntimeFolder();
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, (dir / "a/b/run").string());
-    struct stat st {};
-    ASSERT_EQ(::stat(path->c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(*path).permissions() & fs::perms::all, fs::perms::owner_all);
 
     // A folder left open to others is closed again.
-    ::chmod(path->c_str(), 0777);
+    fs::permissions(*path, fs::perms::all);
     ASSERT_TRUE(RuntimeFolder());
-    ASSERT_EQ(::stat(path->c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(fs::status(*path).permissions() & fs::perms::all, fs::perms::owner_all);
 
     auto pipes = RuntimeSubfolder("pipe");
     ASSERT_TRUE(pipes);
@@ -80,7 +77,7 @@ TEST(Folders, RuntimeFolderFallsBackToXdgThenTmp) {
         EXPECT_EQ(RuntimeFolder(), (dir / "pontix").string());
     }
     ScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt);
-    EXPECT_EQ(RuntimeFolder(), "/tmp/pontix-" + std::to_string(::geteuid()));
+    EXPECT_EQ(RuntimeFolder(), "/tmp/pontix-" + std::to_string(CurrentUserId()));
 }
 
 TEST(Folders, RuntimeFolderThatIsNotAFolderIsRefused) {

@@ -1,10 +1,13 @@
+#include "child_test.h"
 #include "platform/named_mutex.h"
 #include "platform/win32_error.h"
 #include "support/scratch_dir.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 
 namespace pontix::platform {
 namespace {
@@ -45,36 +48,46 @@ TEST(NamedMutex, NamesCannotLeaveTheMutexFolder) {
     EXPECT_FALSE(NamedMutex::Create(""));
 }
 
+constexpr const char* kMutexHolderRole = "mutex-holder";
+
+// The second process of the test below: takes the mutex, reports whether it owns it in the
+// file "state" and holds it until the file "go" appears (or a minute has passed, so that an
+// abandoned child never lingers).
+TEST(NamedMutexChildProcess, HoldsTheMutexUntilTold) {
+    const auto folder = test::ChildFolderFor(kMutexHolderRole);
+    if (!folder)
+        GTEST_SKIP() << "runs only as the second process of a two-process test";
+    namespace fs = std::filesystem;
+    const fs::path exchange(*folder);
+    auto mutex = NamedMutex::Create("instance", (exchange / "run").string());
+    std::ofstream(exchange / "state.tmp") << (mutex && mutex->Owned() ? 'o' : 'x');
+    fs::rename(exchange / "state.tmp", exchange / "state");
+    for (int i = 0; i < 12000 && !fs::exists(exchange / "go"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 TEST(NamedMutex, OwnershipSpansProcessesAndDiesWithTheOwner) {
-    test::ScratchDir run("run");
-    const std::string folder = run.path().string();
-    int toChild[2];
-    int toParent[2];
-    ASSERT_EQ(::pipe(toChild), 0);
-    ASSERT_EQ(::pipe(toParent), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto mutex = NamedMutex::Create("instance", folder);
-        const char state = mutex && mutex->Owned() ? 'o' : 'x';
-        (void)!::write(toParent[1], &state, 1);
-        char go = 0;
-        (void)!::read(toChild[0], &go, 1); // hold until told
-        ::_exit(0);
+    namespace fs = std::filesystem;
+    test::ScratchDir exchange("exchange");
+    const std::string folder = (exchange / "run").string();
+    fs::create_directories(folder);
+    auto child = test::StartChildTest("NamedMutexChildProcess.HoldsTheMutexUntilTold",
+                                      kMutexHolderRole, exchange.path().string());
+    ASSERT_TRUE(child) << LastError();
+    // Waiting on the child doubles as the pause between looks, and ends the wait if it dies.
+    while (!fs::exists(exchange / "state") && !child->Wait(5)) {
     }
+    std::ifstream stateFile(exchange / "state");
     char state = 0;
-    ASSERT_EQ(::read(toParent[0], &state, 1), 1);
+    stateFile >> state;
     EXPECT_EQ(state, 'o');
     auto mine = NamedMutex::Create("instance", folder);
     ASSERT_TRUE(mine);
     EXPECT_TRUE(mine->AlreadyExisted());
-    const char go = 'g';
-    ASSERT_EQ(::write(toChild[1], &go, 1), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::ofstream(exchange / "go") << 'g';
+    ASSERT_TRUE(child->Wait(0xFFFFFFFF));
+    EXPECT_EQ(child->ExitCode(), 0);
     EXPECT_TRUE(mine->TryAcquire());
-    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
-        ::close(fd);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <thread>
 
 namespace pontix::platform {
@@ -68,7 +67,10 @@ TEST(Process, OpenDocumentRunsXdgOpenWithTheTarget) {
     std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << (dir / "opened").string()
                           << ".tmp\" && mv \"" << (dir / "opened").string() << ".tmp\" \""
                           << (dir / "opened").string() << "\"\n";
-    ::chmod(script.c_str(), 0755);
+    std::filesystem::permissions(
+        script, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                    std::filesystem::perms::others_exec);
     test::ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
     ASSERT_TRUE(OpenDocument("/srv/data/My Report.pdf"));
     for (int i = 0; i < 2000 && !std::filesystem::exists(dir / "opened"); ++i)

@@ -1,3 +1,4 @@
+#include "child_test.h"
 #include "platform/registry.h"
 #include "platform/win32_error.h"
 #include "support/scratch_dir.h"
@@ -6,9 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace pontix::platform {
 namespace {
@@ -139,22 +138,30 @@ TEST_F(RegistryTest, HiveUnderAFileFailsWithThree) {
     EXPECT_EQ(LastError(), win32::kPathNotFound);
 }
 
+constexpr int kSharedValues = 40;
+constexpr const char* kRegistryWriterRole = "registry-writer";
+
+// The second process of the test below.
+TEST(RegistryChildProcess, WritesItsValues) {
+    const auto folder = test::ChildFolderFor(kRegistryWriterRole);
+    if (!folder)
+        GTEST_SKIP() << "runs only as the second process of a two-process test";
+    Registry registry(*folder);
+    auto key = registry.OpenKey(Hive::CurrentUser, "Software\\Shared", false);
+    ASSERT_TRUE(key);
+    for (int i = 0; i < kSharedValues; ++i)
+        ASSERT_TRUE(key->WriteDword("child" + std::to_string(i), static_cast<uint32_t>(i)));
+}
+
 // Two processes (and a second thread in this one) write to one hive at the same time:
 // every value must be there afterwards.
 TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
-    constexpr int kValues = 40;
+    constexpr int kValues = kSharedValues;
     const std::string folder = m_config.path().string();
     ASSERT_TRUE(m_registry.OpenKey(Hive::CurrentUser, "Software\\Shared", true));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Registry registry(folder);
-        auto key = registry.OpenKey(Hive::CurrentUser, "Software\\Shared", false);
-        bool ok = key.has_value();
-        for (int i = 0; ok && i < kValues; ++i)
-            ok = key->WriteDword("child" + std::to_string(i), static_cast<uint32_t>(i));
-        ::_exit(ok ? 0 : 1);
-    }
+    auto child =
+        test::StartChildTest("RegistryChildProcess.WritesItsValues", kRegistryWriterRole, folder);
+    ASSERT_TRUE(child) << LastError();
     std::thread thread([&] {
         Registry registry(folder);
         auto key = registry.OpenKey(Hive::CurrentUser, "Software\\Shared", false);
@@ -168,10 +175,8 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
     for (int i = 0; i < kValues; ++i)
         EXPECT_TRUE(key->WriteDword("parent" + std::to_string(i), static_cast<uint32_t>(i)));
     thread.join();
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(child->Wait(0xFFFFFFFF));
+    EXPECT_EQ(child->ExitCode(), 0);
 
     EXPECT_EQ(key->ValueNames().size(), 3u * kValues);
     for (int i = 0; i < kValues; ++i) {

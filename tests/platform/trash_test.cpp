@@ -1,3 +1,5 @@
+#include "platform/native_file_ops.h"
+#include "platform/process.h"
 #include "platform/trash.h"
 #include "platform/win32_error.h"
 #include "scoped_env.h"
@@ -6,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pontix::platform {
 namespace {
@@ -67,19 +67,16 @@ TEST(Trash, MissingPathsFailAndLeaveNoRecord) {
 }
 
 TEST(Trash, AnotherFileSystemUsesItsOwnTrash) {
-    struct stat shm {};
-    struct stat scratch {};
     test::ScratchDir data("xdgdata");
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(data.path().c_str(), &scratch) != 0 ||
-        shm.st_dev == scratch.st_dev || ::access("/dev/shm", W_OK) != 0)
+    const fs::path file =
+        fs::path("/dev/shm") / ("pontix-trash-test-" + std::to_string(CurrentProcessId()));
+    if (native::OnSameFileSystem("/dev/shm", data.path().string()).value_or(true) ||
+        !(std::ofstream(file) << "x"))
         GTEST_SKIP() << "no second writable file system";
     test::ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
-    const fs::path file =
-        fs::path("/dev/shm") / ("pontix-trash-test-" + std::to_string(::getpid()));
-    std::ofstream(file) << "x";
     std::string used;
     const bool moved = MoveToTrash(file.string(), &used);
-    const std::string expected = "/dev/shm/.Trash-" + std::to_string(::geteuid());
+    const std::string expected = "/dev/shm/.Trash-" + std::to_string(CurrentUserId());
     const std::string info =
         ReadAll(fs::path(used) / "info" / (file.filename().string() + ".trashinfo"));
     // Clean up before judging: this folder is shared with the machine.

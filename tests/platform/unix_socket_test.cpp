@@ -1,9 +1,9 @@
+#include "platform/process.h"
 #include "platform/unix_socket.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace pontix::platform {
@@ -98,7 +98,7 @@ TEST(UnixSocket, PeerCredentialsNameOurOwnUser) {
     auto pair = Connect((dir / "d.sock").string());
     auto uid = pair.server.PeerUid();
     ASSERT_TRUE(uid.has_value());
-    EXPECT_EQ(*uid, static_cast<uint32_t>(::geteuid()));
+    EXPECT_EQ(*uid, CurrentUserId());
 }
 
 } // namespace
