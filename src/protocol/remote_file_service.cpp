@@ -16,7 +16,7 @@ RemoteFileService::RemoteFileService(Trace& trace, LinkQueues& queues, LinkState
 void RemoteFileService::LinkDown() {
     m_client.LinkDown();
     m_server.DropUnfinishedUploads();
-    m_transmit.Reset();
+    m_server.Reset();
     m_state.peerMode.store(static_cast<int>(PeerMode::Windows));
 }
 

@@ -304,9 +304,9 @@ void CSKernel::DropUnfinishedUploads() {
 
 void CSKernel::Reset() {
     m_transmit.Reset();
-    m_queues.ClearAllQueues();
     std::lock_guard lock(m_sessionLock);
     m_identity.clear();
+    m_rememberedFolder.clear();
 }
 
 // ---------------------------------------------------------------- session

@@ -54,7 +54,8 @@ public:
     // Sends RSP_GROUP_DONE; called by this kernel and by the transmit kernel.
     void txl_MultiFileFinish(std::uint32_t multiId, std::uint16_t whoId);
 
-    // Link down: the transmit kernel's lists, the link's sessions and the identity.
+    // Link down: the transmit kernel's lists and the identity (the link empties its own
+    // queues and sessions).
     void Reset();
 
     // Sends the drive list (and, before it, the special folders) while logged in.
