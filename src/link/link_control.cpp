@@ -2,7 +2,6 @@
 // link events and the remote-off-line handling.
 #include "app/frame_messages.h"
 #include "link/link_transport.h"
-#include "link/ticks.h"
 
 #include <thread>
 #include <utility>

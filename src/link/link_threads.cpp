@@ -1,7 +1,7 @@
 // The four link threads and the batches the transmit line runs.
 #include "app/frame_messages.h"
 #include "link/link_transport.h"
-#include "link/ticks.h"
+#include "platform/tick_count.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +38,7 @@ void LinkTransport::SleepMs(unsigned ms) {
 
 void LinkTransport::SetTransferActive(bool active) {
     if (m_state.transferActive.exchange(active) != active)
-        m_state.transferActiveTick.store(TickCount());
+        m_state.transferActiveTick.store(platform::TickCount());
 }
 
 void LinkTransport::ResendLastFrame() {
@@ -214,9 +214,10 @@ void LinkTransport::TxLinePass() {
         SetTransferActive(false);
         SleepMs(5);
         if (m_line.passesWithoutEngine++ == 0)
-            m_line.firstPassWithoutEngine = TickCount();
+            m_line.firstPassWithoutEngine = platform::TickCount();
         if (m_line.passesWithoutEngine > kNoEnginePasses &&
-            TicksSince(m_line.firstPassWithoutEngine) > kNoEngineCloseMs) {
+            platform::TicksBetween(m_line.firstPassWithoutEngine, platform::TickCount()) >
+                kNoEngineCloseMs) {
             m_line.passesWithoutEngine = 0;
             m_hooks.CleanFunction();
         }
@@ -334,12 +335,14 @@ void LinkTransport::TxLinePass() {
     if (t == 0 || t == 1 || t == 8 || t == 16) {
         if (!m_line.idle) {
             m_line.idle = true;
-            m_line.idleStart = TickCount();
+            m_line.idleStart = platform::TickCount();
         }
     } else {
         m_line.idle = false;
     }
-    const bool idleTooLong = m_line.idle && TicksSince(m_line.idleStart) > kIdleTooLongMs;
+    const bool idleTooLong =
+        m_line.idle &&
+        platform::TicksBetween(m_line.idleStart, platform::TickCount()) > kIdleTooLongMs;
 
     std::uint16_t result = 0;
     switch (t) {
@@ -486,12 +489,12 @@ void LinkTransport::ThreadZev() {
     Post(kDeviceCheck, 0);
     m_hooks.SendDriveList();
     std::uint32_t mask = m_provider.LogicalDriveMask();
-    std::uint32_t lastFullPass = TickCount();
+    std::uint32_t lastFullPass = platform::TickCount();
     while (m_state.runDeviceWatch.load()) {
         SleepMs(50);
-        if (TicksSince(lastFullPass) < 1001)
+        if (platform::TicksBetween(lastFullPass, platform::TickCount()) < 1001)
             continue;
-        lastFullPass = TickCount();
+        lastFullPass = platform::TickCount();
         const std::uint32_t now = m_provider.LogicalDriveMask();
         if (now != mask) {
             mask = now;
@@ -507,7 +510,7 @@ void LinkTransport::ThreadZev() {
 void LinkTransport::UpdateTransferIndicator() {
     bool active = m_state.transferActive.load();
     const std::uint32_t changed = m_state.transferActiveTick.load();
-    if (active && TicksSince(changed) > 2000) {
+    if (active && platform::TicksBetween(changed, platform::TickCount()) > 2000) {
         // A flag that nothing refreshes is stale: clear it.
         SetTransferActive(false);
         active = false;
@@ -517,7 +520,8 @@ void LinkTransport::UpdateTransferIndicator() {
         m_mailbox.SendFrameMessage(frame_message::kTransferIndicator,
                                    frame_message::kTransferIndicatorLamp, 1);
     } else if (!active && m_indicatorBusy.load() &&
-               TicksSince(m_state.transferActiveTick.load()) > 1000) {
+               platform::TicksBetween(m_state.transferActiveTick.load(), platform::TickCount()) >
+                   1000) {
         m_indicatorBusy.store(false);
         m_mailbox.SendFrameMessage(frame_message::kTransferIndicator,
                                    frame_message::kTransferIndicatorLamp, 0);
@@ -531,8 +535,9 @@ void LinkTransport::ThreadZevRxData() {
             m_rx.TrimWhenIdle();
             nextPassMs = 300;
         }
-        const std::uint32_t passEnd = TickCount();
-        while (m_state.runRxData.load() && TicksSince(passEnd) < nextPassMs &&
+        const std::uint32_t passEnd = platform::TickCount();
+        while (m_state.runRxData.load() &&
+               platform::TicksBetween(passEnd, platform::TickCount()) < nextPassMs &&
                m_queues.m_lstRxData.Size() == 0)
             SleepMs(2);
     }
@@ -540,12 +545,12 @@ void LinkTransport::ThreadZevRxData() {
 }
 
 void LinkTransport::ThreadZevTxFileData() {
-    std::uint32_t due = TickCount() + 10;
+    std::uint32_t due = platform::TickCount() + 10;
     while (m_state.runTxFileData.load()) {
-        if (static_cast<std::int32_t>(TickCount() - due) >= 0) {
+        if (static_cast<std::int32_t>(platform::TickCount() - due) >= 0) {
             const std::size_t limit = m_queues.QueueLimit();
             const auto length = m_hooks.FillTxQueue(limit);
-            due = TickCount() + (length && *length <= limit ? 10 : 500);
+            due = platform::TickCount() + (length && *length <= limit ? 10 : 500);
         }
         SleepMs(10);
     }

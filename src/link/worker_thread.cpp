@@ -1,62 +1,49 @@
 #include "link/worker_thread.h"
 
-#include "link/ticks.h"
+#include "platform/tick_count.h"
 
-#include <string>
+#include <algorithm>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
 namespace pontix {
 
-WorkerThread::~WorkerThread() {
-    if (m_thread.joinable()) {
-        if (Ended())
-            m_thread.join();
-        else
-            m_thread.detach();
-    }
-}
-
 bool WorkerThread::Start(std::string name, std::function<void()> body) {
-    if (m_thread.joinable())
+    if (Started())
         return false;
-    m_name = std::move(name);
-    m_ended = std::make_shared<std::atomic<bool>>(false);
+    m_thread.reset(); // one already waited for: joined, or detached and on its own
     try {
-        m_thread = std::thread([ended = m_ended, body = std::move(body)] {
-            body();
-            ended->store(true);
-        });
+        m_thread.emplace(std::move(name), std::move(body));
     } catch (const std::system_error&) {
         return false;
     }
+    m_waited = false;
     return true;
 }
 
 int WorkerThread::WaitThreadExit(std::chrono::milliseconds timeout, Trace& trace) {
-    PX_TRACE(trace, TraceChannel::General, "PX::WaitThreadExit[%s] start[%u]", m_name.c_str(),
-             TickCount());
-    std::string note;
+    const std::string name = m_thread ? m_thread->Name() : std::string();
+    PX_TRACE(trace, TraceChannel::General, "PX::WaitThreadExit[%s] start[%u]", name.c_str(),
+             platform::TickCount());
+    const char* note = "";
     int result = 1;
-    if (!m_thread.joinable()) {
+    if (!Started()) {
         note = "-Thread had closed before this API";
     } else {
-        const bool wasRunning = !Ended();
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!Ended() && std::chrono::steady_clock::now() <= deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (Ended()) {
-            m_thread.join();
-            if (!wasRunning)
-                note = "-Thread had closed before this API";
-        } else {
-            m_thread.detach();
+        const bool wasRunning = m_thread->IsRunning();
+        const auto bound = static_cast<uint32_t>(
+            std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, UINT32_MAX));
+        if (!m_thread->WaitExit(bound)) {
             note = "-Thread given up, left to end by itself";
             result = 0;
+        } else if (!wasRunning) {
+            note = "-Thread had closed before this API";
         }
+        m_waited = true;
     }
-    PX_TRACE(trace, TraceChannel::General, "PX::WaitThreadExit[%s] end [%u]%s", m_name.c_str(),
-             TickCount(), note.c_str());
+    PX_TRACE(trace, TraceChannel::General, "PX::WaitThreadExit[%s] end [%u]%s", name.c_str(),
+             platform::TickCount(), note);
     return result;
 }
 

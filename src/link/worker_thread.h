@@ -1,38 +1,35 @@
 #pragma once
 
 #include "app/trace.h"
+#include "platform/thread.h"
 
-#include <atomic>
 #include <chrono>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 
 namespace pontix {
 
-// A named worker thread that can be waited for with a bound. A thread cannot be ended from
-// outside safely, so one that outlives its bound is left to run out on its own (detached).
+// A link thread: a platform::Thread that is started on demand and whose bounded wait
+// writes the WaitThreadExit trace lines the link is known by.
 class WorkerThread {
 public:
     WorkerThread() = default;
-    ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
+    // False when a thread is already running unwaited, or the system refused a thread.
     bool Start(std::string name, std::function<void()> body);
-    bool Started() const { return m_thread.joinable(); }
-    bool Ended() const { return m_ended && m_ended->load(); }
-    const std::string& Name() const { return m_name; }
+    // A thread was started and not yet waited for.
+    bool Started() const { return m_thread.has_value() && !m_waited; }
 
     // Waits up to `timeout` for the thread to end. Returns 1 when it ended by itself, 0
-    // when it had to be given up (detached). Traces as WaitThreadExit does.
+    // when it had to be given up (detached).
     int WaitThreadExit(std::chrono::milliseconds timeout, Trace& trace);
 
 private:
-    std::string m_name;
-    std::thread m_thread;
-    std::shared_ptr<std::atomic<bool>> m_ended;
+    std::optional<platform::Thread> m_thread;
+    bool m_waited = false;
 };
 
 } // namespace pontix

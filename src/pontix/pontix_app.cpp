@@ -1,7 +1,7 @@
 #include "pontix/pontix_app.h"
 
 #include "app/frame_messages.h"
-#include "link/ticks.h"
+#include "platform/tick_count.h"
 #include "platform/version.h"
 
 #include <filesystem>
@@ -27,7 +27,7 @@ CPontixApp::CPontixApp(Trace& trace, MainThreadMailbox& mailbox, BridgeProvider&
                        InstanceLocks& locks, Folders folders, LinkHooks* services)
     : m_trace(trace), m_mailbox(mailbox), m_locks(locks), m_folders(std::move(folders)),
       m_services(services ? *services : m_absentServices),
-      m_link(trace, mailbox, provider, *this, TickCount()) {}
+      m_link(trace, mailbox, provider, *this, platform::TickCount()) {}
 
 CPontixApp::~CPontixApp() {
     if (!m_exited)
