@@ -4,7 +4,9 @@ file(MAKE_DIRECTORY ${WORK})
 if(EXISTS ${SEEDS})
     file(COPY ${SEEDS}/ DESTINATION ${WORK})
 endif()
-execute_process(COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=10
+# A fixed seed keeps CI reproducible; run a fuzzer by hand for open-ended searches.
+execute_process(COMMAND ${FUZZER} -seed=1 -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=10
+                        -artifact_prefix=${WORK}-
                         -print_final_stats=1 ${WORK}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

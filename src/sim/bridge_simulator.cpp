@@ -703,6 +703,8 @@ void BridgeSimulator::Mailbox(int port, const wire::Request& request, std::vecto
         return;
     }
     data.assign(request.length, 0);
+    if (data.empty())
+        return; // a read of nothing: memcpy must not see the empty vector's null pointer
     if (request.offset == kStatus) {
         std::memcpy(data.data(), p.statusBlock.data(), std::min<size_t>(512, data.size()));
         if (data.size() > 512 && !p.statusData.empty())
