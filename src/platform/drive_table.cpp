@@ -1,5 +1,6 @@
 #include "platform/drive_table.h"
 
+#include "platform/ascii_text.h"
 #include "platform/folders.h"
 
 #include <algorithm>
@@ -15,19 +16,7 @@ namespace pontix::platform {
 
 namespace {
 
-std::string Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::string Lower(std::string text) {
-    for (auto& c : text)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
-}
+using detail::Trim;
 
 // Splits at commas outside double quotes; each field is trimmed, quotes kept.
 std::vector<std::string> SplitFields(std::string_view text, bool& unbalanced) {
@@ -61,7 +50,7 @@ std::optional<uint64_t> ParseCapacity(const std::string& text) {
     const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
     if (errno != 0)
         return std::nullopt;
-    const std::string suffix = Lower(end);
+    const std::string suffix = detail::LowerCase(end);
     uint64_t scale = 1;
     if (suffix == "k")
         scale = 1024;
@@ -82,7 +71,7 @@ std::optional<DriveType> ParseType(const std::string& word) {
         {"remote", DriveType::Remote},       {"cdrom", DriveType::CdRom},
         {"cd-rom", DriveType::CdRom},        {"ramdisk", DriveType::RamDisk},
     };
-    const std::string lower = Lower(word);
+    const std::string lower = detail::LowerCase(word);
     for (const auto& [name, type] : kTypes) {
         if (lower == name)
             return type;
@@ -246,7 +235,7 @@ DrivesIni ParseDrivesIni(std::string_view text, const std::string& homeFolder) {
             const std::string& field = fields[i];
             if (IsQuoted(field)) {
                 entry.label = field.substr(1, field.size() - 2);
-            } else if (Lower(field).compare(0, 9, "capacity=") == 0) {
+            } else if (detail::LowerCase(field).compare(0, 9, "capacity=") == 0) {
                 auto capacity = ParseCapacity(Trim(field.substr(9)));
                 if (!capacity) {
                     warn("bad capacity: " + field);

@@ -244,19 +244,7 @@ bool File::SetTimes(const FileTime* /*creation*/, const FileTime* lastAccess,
     if (m_fd < 0)
         return Fail(win32::kInvalidHandle);
     struct timespec times[2];
-    const FileTime* given[2] = {lastAccess, lastWrite};
-    for (int i = 0; i < 2; ++i) {
-        if (given[i]) {
-            int64_t seconds = 0;
-            uint32_t nanoseconds = 0;
-            UnixFromFileTime(*given[i], seconds, nanoseconds);
-            times[i].tv_sec = static_cast<time_t>(seconds);
-            times[i].tv_nsec = nanoseconds;
-        } else {
-            times[i].tv_sec = 0;
-            times[i].tv_nsec = UTIME_OMIT;
-        }
-    }
+    detail::TimesForUpdate(lastAccess, lastWrite, times);
     if (::futimens(m_fd, times) != 0)
         return Fail(Win32ErrorFromErrno(errno));
     return true;

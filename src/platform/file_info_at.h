@@ -2,6 +2,7 @@
 
 #include "platform/file_attributes.h"
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,11 @@
 namespace pontix::platform::detail {
 
 std::optional<FileInfo> InfoAt(int dirFd, const std::string& name, const std::string& leafName);
+
+// The access and write times as utimensat and futimens take them; a time not given is left
+// unchanged.
+void TimesForUpdate(const FileTime* lastAccess, const FileTime* lastWrite,
+                    struct timespec (&times)[2]);
 
 // The bits of user.DOSATTRIB of a path (0 when absent or unsupported).
 uint32_t StoredAttributes(const std::string& path);

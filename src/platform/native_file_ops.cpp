@@ -76,6 +76,23 @@ uint32_t StoredAttributes(const std::string& path) {
     return static_cast<uint32_t>(std::strtoul(text, nullptr, 16)) & kStorableBits;
 }
 
+void TimesForUpdate(const FileTime* lastAccess, const FileTime* lastWrite,
+                    struct timespec (&times)[2]) {
+    const FileTime* given[2] = {lastAccess, lastWrite};
+    for (int i = 0; i < 2; ++i) {
+        if (given[i]) {
+            int64_t seconds = 0;
+            uint32_t nanoseconds = 0;
+            UnixFromFileTime(*given[i], seconds, nanoseconds);
+            times[i].tv_sec = static_cast<time_t>(seconds);
+            times[i].tv_nsec = nanoseconds;
+        } else {
+            times[i].tv_sec = 0;
+            times[i].tv_nsec = UTIME_OMIT;
+        }
+    }
+}
+
 std::optional<FileInfo> InfoAt(int dirFd, const std::string& name, const std::string& leafName) {
     // An empty name asks about the open file itself.
     const int emptyPath = name.empty() ? AT_EMPTY_PATH : 0;
@@ -294,19 +311,7 @@ bool Move(const std::string& from, const std::string& to, bool replace) {
 bool SetTimes(const std::string& path, const FileTime* /*creation*/, const FileTime* lastAccess,
               const FileTime* lastWrite) {
     struct timespec times[2];
-    const FileTime* given[2] = {lastAccess, lastWrite};
-    for (int i = 0; i < 2; ++i) {
-        if (given[i]) {
-            int64_t seconds = 0;
-            uint32_t nanoseconds = 0;
-            UnixFromFileTime(*given[i], seconds, nanoseconds);
-            times[i].tv_sec = static_cast<time_t>(seconds);
-            times[i].tv_nsec = nanoseconds;
-        } else {
-            times[i].tv_sec = 0;
-            times[i].tv_nsec = UTIME_OMIT;
-        }
-    }
+    detail::TimesForUpdate(lastAccess, lastWrite, times);
     if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
         return Fail(ErrorForPath(errno, path));
     return true;

@@ -1,5 +1,6 @@
 #include "platform/profile_ini.h"
 
+#include "platform/ascii_text.h"
 #include "platform/native_file_ops.h"
 #include "platform/text_encoding.h"
 #include "platform/win32_error.h"
@@ -11,27 +12,8 @@ namespace pontix::platform {
 
 namespace {
 
-char Fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Fold(a[i]) != Fold(b[i]))
-            return false;
-    }
-    return true;
-}
-
-std::string Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
+using detail::SameName;
+using detail::Trim;
 
 std::string Decode(std::string_view content) {
     if (content.size() >= 2 && static_cast<unsigned char>(content[0]) == 0xFF &&

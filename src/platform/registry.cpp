@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "platform/ascii_text.h"
 #include "platform/folders.h"
 #include "platform/win32_error.h"
 
@@ -33,19 +34,7 @@ struct HiveData {
     std::vector<Key> keys;
 };
 
-char Fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Fold(a[i]) != Fold(b[i]))
-            return false;
-    }
-    return true;
-}
+using detail::SameName;
 
 // "\a\\b\" -> "a\b": no empty components, no outer separators.
 std::string NormalizeKeyPath(std::string_view path) {
@@ -153,7 +142,7 @@ std::optional<Line> ParseValueLine(const std::string& line) {
         return std::nullopt;
     uint32_t number = 0;
     for (size_t i = 6; i < rest.size(); ++i) {
-        const char c = Fold(rest[i]);
+        const char c = detail::FoldCase(rest[i]);
         const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
         if (digit < 0)
             return std::nullopt;
@@ -341,6 +330,26 @@ const Line* FindValue(const HiveData& hive, const std::string& path, std::string
     return nullptr;
 }
 
+// A value as the hive holds it now: nothing with 2 when it is missing, 13 when it has
+// another type than the one asked for, or the hive's own error.
+std::optional<Line> LoadValue(const std::string& file, const std::string& path,
+                              std::string_view name,
+                              std::optional<RegistryValueType> type = std::nullopt) {
+    auto hive = LoadHive(file);
+    if (!hive)
+        return std::nullopt;
+    const Line* line = FindValue(*hive, path, name);
+    if (!line) {
+        SetLastError(win32::kFileNotFound);
+        return std::nullopt;
+    }
+    if (type && line->type != *type) {
+        SetLastError(win32::kInvalidData);
+        return std::nullopt;
+    }
+    return *line;
+}
+
 bool StoreValue(const std::string& file, const std::string& path, std::string_view name,
                 const Line& value) {
     return ModifyHive(file, [&](HiveData& hive, bool& changed) {
@@ -367,48 +376,25 @@ bool StoreValue(const std::string& file, const std::string& path, std::string_vi
 } // namespace
 
 bool RegistryKey::ReadText(std::string_view name, std::string& value) const {
-    auto hive = LoadHive(m_file);
-    if (!hive)
+    auto line = LoadValue(m_file, m_path, name, RegistryValueType::Text);
+    if (!line)
         return false;
-    const Line* line = FindValue(*hive, m_path, name);
-    if (!line) {
-        SetLastError(win32::kFileNotFound);
-        return false;
-    }
-    if (line->type != RegistryValueType::Text) {
-        SetLastError(win32::kInvalidData);
-        return false;
-    }
     value = line->text;
     return true;
 }
 
 bool RegistryKey::ReadDword(std::string_view name, uint32_t& value) const {
-    auto hive = LoadHive(m_file);
-    if (!hive)
+    auto line = LoadValue(m_file, m_path, name, RegistryValueType::Dword);
+    if (!line)
         return false;
-    const Line* line = FindValue(*hive, m_path, name);
-    if (!line) {
-        SetLastError(win32::kFileNotFound);
-        return false;
-    }
-    if (line->type != RegistryValueType::Dword) {
-        SetLastError(win32::kInvalidData);
-        return false;
-    }
     value = line->dword;
     return true;
 }
 
 std::optional<RegistryValueType> RegistryKey::ValueType(std::string_view name) const {
-    auto hive = LoadHive(m_file);
-    if (!hive)
+    auto line = LoadValue(m_file, m_path, name);
+    if (!line)
         return std::nullopt;
-    const Line* line = FindValue(*hive, m_path, name);
-    if (!line) {
-        SetLastError(win32::kFileNotFound);
-        return std::nullopt;
-    }
     return line->type;
 }
 

@@ -54,6 +54,16 @@ bool FillAddress(const std::string& path, sockaddr_un& address, uint32_t& error)
     return true;
 }
 
+// A new stream socket and the address of path for it; -1 with the error set on failure.
+int NewSocketFor(const std::string& path, sockaddr_un& address, uint32_t& error) {
+    if (!FillAddress(path, address, error))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        error = SocketError(errno);
+    return fd;
+}
+
 int RemainingMs(const Clock::time_point* deadline) {
     if (deadline == nullptr)
         return -1;
@@ -84,13 +94,9 @@ UnixSocket& UnixSocket::operator=(UnixSocket&& other) noexcept {
 
 UnixSocket UnixSocket::Listen(const std::string& path, uint32_t& error) {
     sockaddr_un address;
-    if (!FillAddress(path, address, error))
+    const int fd = NewSocketFor(path, address, error);
+    if (fd < 0)
         return UnixSocket();
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = SocketError(errno);
-        return UnixSocket();
-    }
     UnixSocket result(fd);
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
@@ -106,13 +112,9 @@ UnixSocket UnixSocket::Listen(const std::string& path, uint32_t& error) {
 
 UnixSocket UnixSocket::Connect(const std::string& path, uint32_t& error) {
     sockaddr_un address;
-    if (!FillAddress(path, address, error))
+    const int fd = NewSocketFor(path, address, error);
+    if (fd < 0)
         return UnixSocket();
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = SocketError(errno);
-        return UnixSocket();
-    }
     UnixSocket result(fd);
     int rc;
     do {
