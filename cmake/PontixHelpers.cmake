@@ -25,8 +25,13 @@ function(pontix_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
-    set(labels ${ARG_LABELS})
-    if(NOT labels)
+    # Discovered tests take a single label (a list does not survive discovery); "threaded"
+    # wins, since it decides which binaries also run under ThreadSanitizer.
+    if("threaded" IN_LIST ARG_LABELS)
+        set(labels threaded)
+    elseif(ARG_LABELS)
+        list(GET ARG_LABELS 0 labels)
+    else()
         set(labels unit)
     endif()
     # Tests find the programs they start and the files they read through these.
