@@ -5,10 +5,12 @@
 #include "app/platform_config_access.h"
 #include "app/trace.h"
 #include "app/trace_settings.h"
+#include "app/user_settings.h"
 #include "device/bridge_drive_list.h"
 #include "device/drive_table_bridge_access.h"
 #include "device/engine_shared.h"
 #include "platform/drive_table.h"
+#include "platform/file_system.h"
 #include "platform/folders.h"
 #include "platform/path_translation.h"
 #include "platform/process.h"
@@ -16,6 +18,9 @@
 #include "pontix/named_mutex_locks.h"
 #include "pontix/pontix_app.h"
 #include "pontix/zev_bridge_provider.h"
+#include "protocol/kernel_host.h"
+#include "protocol/remote_file_hooks.h"
+#include "protocol/transfer_file_store.h"
 
 #include <atomic>
 #include <cstdio>
@@ -51,6 +56,19 @@ bool IsRemovableOrCd(const pontix::platform::PathTranslator& paths,
     return type == pontix::platform::DriveType::Removable ||
            type == pontix::platform::DriveType::CdRom;
 }
+
+// The kernels' notices for the main frame go to its mailbox; the other parts of the host
+// (modules, client programs) are not in this build.
+class MailboxKernelHost : public pontix::KernelHost {
+public:
+    explicit MailboxKernelHost(pontix::MainThreadMailbox& mailbox) : m_mailbox(mailbox) {}
+    void PostFrameMessage(std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam) override {
+        m_mailbox.PostFrameMessage(id, wParam, lParam);
+    }
+
+private:
+    pontix::MainThreadMailbox& m_mailbox;
+};
 
 } // namespace
 
@@ -109,7 +127,19 @@ int main(int argc, char** argv) {
             process->Detach();
         return process.has_value();
     };
-    CPontixApp app(trace, mailbox, provider, locks, folders);
+    platform::FileSystem files(drives);
+    PlatformTransferFileStore store(files);
+    MailboxKernelHost host(mailbox);
+    UserSettings userSettings(registry, [&files](const std::string& windowsPath) {
+        return files.GetAttributes(platform::WindowsPath(windowsPath)) !=
+               platform::kInvalidFileAttributes;
+    });
+    userSettings.Load();
+    ServerKernelSettings serverSettings;
+    serverSettings.m_readOnly = userSettings.ReadOnly();
+    RemoteFileHooks fileService(trace, files, store, host, serverSettings);
+    CPontixApp app(trace, mailbox, provider, locks, folders, &fileService);
+    fileService.Attach(app.Link());
 
     std::atomic<bool> stopWatching{false};
     std::thread signalWatch([&] {

@@ -131,12 +131,16 @@ TEST_F(PontixProgram, TwoProgramsSeeEachOtherComeAndGo) {
     // Link working with the other PC present.
     ASSERT_TRUE(WaitUntil([&] { return a.Traced("PX::link event [0x0000]"); })) << a.Trace();
     ASSERT_TRUE(WaitUntil([&] { return b.Traced("PX::link event [0x0000]"); })) << b.Trace();
-    const auto before = a.Trace().size();
     ASSERT_TRUE(platform::SendTerminationSignal(second->Pid()));
     EXPECT_EQ(Finish(*second, 10000), 0);
-    // A hears that nobody is in bridge mode at the other end any more.
+    const auto before = a.Trace().size();
+    // A hears that the other PC is gone. Once logged in, that is the link going down when the
+    // bridge stays idle (0xFF00); had B's logout kept A from logging in again, it is the
+    // presence check finding nobody in bridge mode (0xFF06).
     ASSERT_TRUE(WaitUntil([&] {
-        return a.Trace().find("PX::link event [0xFF06]", before) != std::string::npos;
+        const std::string seen = a.Trace();
+        return seen.find("PX::link event [0xFF00]", before) != std::string::npos ||
+               seen.find("PX::link event [0xFF06]", before) != std::string::npos;
     })) << a.Trace().substr(before);
     auto again = b.Start();
     ASSERT_TRUE(again);
