@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "protocol/remote_file_service.h"
 #include "protocol/transfer_file_store.h"
+#include "scratch_drive_files.h"
 #include "support/scratch_dir.h"
 
 #include <algorithm>
@@ -75,11 +76,11 @@ private:
 };
 
 // One PC: drive C:, link queues, the service and the receive dispatcher.
-class PairSide {
+class PairSide : public ScratchDriveFiles {
 public:
     // `home` becomes drive D:, so the user folders have Windows paths.
     PairSide(const char* name, std::filesystem::path home)
-        : m_home(std::move(home)), m_root(std::string(name) + "-c"),
+        : ScratchDriveFiles(std::string(name) + "-c"), m_home(std::move(home)),
           m_config(std::string(name) + "-cfg"), m_queues(1), m_drives(WriteDrivesIni()),
           m_files(m_drives), m_store(m_files),
           m_service(m_trace, m_queues, m_state, m_files, m_store, m_host, {false, 7},
@@ -91,48 +92,6 @@ public:
     CCKernel& Client() { return m_service.Client(); }
     CSKernel& Server() { return m_service.Server(); }
 
-    std::filesystem::path Native(const std::string& relative) const {
-        return m_root.path() / relative;
-    }
-    static std::u16string Windows(const std::string& relative) {
-        std::u16string path = u"C:\\";
-        for (char c : relative)
-            path += c == '/' ? u'\\' : static_cast<char16_t>(c);
-        return path;
-    }
-    std::vector<std::uint8_t> MakeFile(const std::string& relative, std::size_t size,
-                                       std::uint32_t seed = 1) const {
-        std::vector<std::uint8_t> bytes(size);
-        std::uint32_t x = seed * 2654435761u + 12345u;
-        for (auto& b : bytes) {
-            x = x * 1103515245u + 12345u;
-            b = static_cast<std::uint8_t>(x >> 16);
-        }
-        const auto native = Native(relative);
-        std::filesystem::create_directories(native.parent_path());
-        std::ofstream(native, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return bytes;
-    }
-    std::vector<std::uint8_t> ReadFile(const std::string& relative) const {
-        std::ifstream in(Native(relative), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool Exists(const std::string& relative) const {
-        return std::filesystem::exists(Native(relative));
-    }
-    // Names in a folder, hidden staging files included.
-    std::vector<std::string> Names(const std::string& folder) const {
-        std::vector<std::string> names;
-        if (!std::filesystem::exists(Native(folder)))
-            return names;
-        for (const auto& entry : std::filesystem::directory_iterator(Native(folder)))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     Trace m_trace;
     RecordingHost m_host;
     LinkState m_state;
@@ -140,12 +99,11 @@ public:
 private:
     std::string WriteDrivesIni() {
         std::ofstream(m_config.path() / "drives.ini")
-            << "C = " << m_root.path().string() << "\nD = " << m_home.string() << "\n";
+            << "C = " << RootPath().string() << "\nD = " << m_home.string() << "\n";
         return m_config.path().string();
     }
 
     std::filesystem::path m_home;
-    ScratchDir m_root;
     ScratchDir m_config;
 
 public:

@@ -6,6 +6,7 @@
 #include "platform/drive_table.h"
 #include "platform/file_system.h"
 #include "protocol/transfer_file_store.h"
+#include "scratch_drive_files.h"
 #include "support/scratch_dir.h"
 
 #include <atomic>
@@ -111,63 +112,18 @@ FaultyStore::OpenForWriting(std::u16string_view path, WriteMode mode, std::uint3
 }
 
 // Drive C: is a scratch folder.
-class ScratchDrive {
+class ScratchDrive : public ScratchDriveFiles {
 public:
-    ScratchDrive() : m_root("drive"), m_config("config") {
-        std::ofstream(m_config.path() / "drives.ini") << "C = " << m_root.path().string() << "\n";
+    ScratchDrive() : ScratchDriveFiles("drive"), m_config("config") {
+        std::ofstream(m_config.path() / "drives.ini") << "C = " << RootPath().string() << "\n";
         m_drives = std::make_unique<platform::DriveTable>(m_config.path().string());
         m_files = std::make_unique<platform::FileSystem>(*m_drives);
         m_store = std::make_unique<PlatformTransferFileStore>(*m_files);
     }
 
     TransferFileStore& Store() { return *m_store; }
-    std::filesystem::path Native(const std::string& relative) const {
-        return m_root.path() / relative;
-    }
-    // "C:\<relative with backslashes>"
-    static std::u16string Windows(const std::string& relative) {
-        std::u16string path = u"C:\\";
-        for (char c : relative)
-            path += c == '/' ? u'\\' : static_cast<char16_t>(c);
-        return path;
-    }
-
-    // A file of `size` bytes whose content depends on `seed`.
-    std::vector<std::uint8_t> MakeFile(const std::string& relative, std::size_t size,
-                                       std::uint32_t seed = 1) const {
-        std::vector<std::uint8_t> bytes(size);
-        std::uint32_t x = seed * 2654435761u + 12345u;
-        for (auto& b : bytes) {
-            x = x * 1103515245u + 12345u;
-            b = static_cast<std::uint8_t>(x >> 16);
-        }
-        const auto native = Native(relative);
-        std::filesystem::create_directories(native.parent_path());
-        std::ofstream(native, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return bytes;
-    }
-    std::vector<std::uint8_t> ReadFile(const std::string& relative) const {
-        std::ifstream in(Native(relative), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool Exists(const std::string& relative) const {
-        return std::filesystem::exists(Native(relative));
-    }
-    // Names in a folder, hidden ones included (staging files start with a dot).
-    std::vector<std::string> Names(const std::string& folder) const {
-        std::vector<std::string> names;
-        if (!std::filesystem::exists(Native(folder)))
-            return names;
-        for (const auto& entry : std::filesystem::directory_iterator(Native(folder)))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 
 private:
-    ScratchDir m_root;
     ScratchDir m_config;
     std::unique_ptr<platform::DriveTable> m_drives;
     std::unique_ptr<platform::FileSystem> m_files;
