@@ -1,0 +1,82 @@
+#include "hosts/base_host.h"
+
+#include "platform/file_system.h"
+
+namespace pontix {
+
+CBaseHost::CBaseHost(const HostServices& services) : m_services(services) {}
+
+CBaseHost::~CBaseHost() = default;
+
+uint64_t CBaseHost::GetFileSize(const std::string& path) {
+    auto info = Files().GetInfo(path);
+    if (!info || (info->attributes & platform::attr::kDirectory))
+        return 0;
+    return info->size;
+}
+
+std::string CBaseHost::MakeDirectory(const std::string&, const std::u16string&) {
+    return {};
+}
+
+std::string CBaseHost::CopyMultiFile_Download(const std::string&, std::vector<TransferItem>&,
+                                              bool) {
+    return {};
+}
+
+std::string CBaseHost::CopyMultiFile_Upload(const std::string&, std::vector<TransferItem>&, bool) {
+    return {};
+}
+
+std::string CBaseHost::RenameW(const std::u16string&, const std::u16string&) {
+    return {};
+}
+
+std::string CBaseHost::Rename(const std::string&, const std::string&) {
+    return {};
+}
+
+NetList CBaseHost::GetShareFolders(const std::string&, int& status) {
+    status = 0;
+    return {};
+}
+
+std::vector<CNetItem> CBaseHost::GetShareList(const std::string&, const std::string&) {
+    return {};
+}
+
+std::vector<CDriveItem> CBaseHost::GetDriveList() {
+    return {};
+}
+
+FileList CBaseHost::GetFileList(const std::string&, const std::u16string&, bool) {
+    return {};
+}
+
+std::string CBaseHost::CopyChildTree(const std::string&, const std::u16string&, bool, bool) {
+    return {};
+}
+
+std::string CBaseHost::CopyOneFile(const std::string&, const std::u16string&, bool) {
+    return {};
+}
+
+std::string CBaseHost::DeleteOneFile(const std::string&, const std::u16string&, bool&) {
+    return {};
+}
+
+std::string CBaseHost::DeleteChildTree(const std::string&, const std::u16string&, bool&) {
+    return {};
+}
+
+std::vector<CNetItem> CBaseHost::GetServerList() {
+    return {};
+}
+
+bool CBaseHost::IsAborted() const {
+    if (!Shared().m_abort && Interaction().CancelRequested())
+        Shared().m_abort = true;
+    return Shared().m_abort;
+}
+
+} // namespace pontix

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The state that every host object of one instance shares: the last error text, the status of
+// the running remote operation, the reply and answer signals, the confirmation answers of the
+// running transfer and the abort flag. One object per instance, handed to each host.
+namespace pontix {
+
+class HostSharedState {
+public:
+    // The error text buffer holds this many UTF-16 units, terminator included.
+    static constexpr size_t kErrorDescUnits = 758;
+
+    // m_lpwErrorDesc: the text of the last system error (cut to fit the buffer).
+    void SetErrorDesc(std::u16string_view text);
+    std::u16string ErrorDesc() const;
+    void ClearErrorDesc() { SetErrorDesc({}); }
+
+    // The reply event (manual reset) with its status and text.
+    void SignalReply(int status, std::string text);
+    void ResetReply();
+    // True when the reply was signalled (now or within `timeout`).
+    bool WaitReply(std::chrono::milliseconds timeout) const;
+    bool ReplySignalled() const;
+    std::string ReplyText() const;
+
+    // The answer event (auto reset): a client program's answer to a confirmation.
+    void SignalAnswer(int value);
+    std::optional<int> WaitAnswer(std::chrono::milliseconds timeout);
+
+    // Status of the running remote operation (0 done, or the result code).
+    std::atomic<int> m_FileOprStatus{0};
+    // Set by the progress dialog's Abort and by client programs; cleared when a transfer ends.
+    std::atomic<bool> m_abort{false};
+    // The person answered "Yes to all" in the running transfer.
+    std::atomic<bool> m_yesToAll{false};
+    // Cleared when a delete leaves an item in place (a No or an Abort).
+    std::atomic<bool> m_allRemoved{true};
+    // The last error recorded by a remote operation, 0 for none.
+    std::atomic<uint32_t> m_lastRemoteError{0};
+
+    // Forgets the answers of the finished transfer.
+    void ClearConfirmAnswers() {
+        m_yesToAll = false;
+        m_allRemoved = true;
+    }
+
+private:
+    mutable std::mutex m_errorLock;
+    std::u16string m_lpwErrorDesc;
+
+    mutable std::mutex m_replyLock;
+    mutable std::condition_variable m_replyChanged;
+    bool m_replySet = false;
+    int m_replyStatus = 0;
+    std::string m_replyText;
+
+    std::mutex m_answerLock;
+    std::condition_variable m_answerChanged;
+    std::optional<int> m_answer;
+};
+
+} // namespace pontix
