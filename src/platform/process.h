@@ -51,4 +51,10 @@ uint32_t CurrentUserId();
 // waiting for it. False (2) when xdg-open cannot be started.
 bool OpenDocument(const std::string& nativePathOrUrl);
 
+// Runs a program (no shell) with stdin and stderr on /dev/null and returns what it wrote to
+// stdout, at most maxBytes of it; nothing when it cannot be started, exits with a non-zero
+// code, or is still running after the time-out (it is then killed).
+std::optional<std::string> RunForOutput(const std::vector<std::string>& argv, uint32_t timeoutMs,
+                                        std::size_t maxBytes = 64 * 1024);
+
 } // namespace pontix::platform

@@ -80,5 +80,15 @@ TEST(Process, OpenDocumentRunsXdgOpenWithTheTarget) {
     EXPECT_EQ(LastError(), win32::kInvalidParameter);
 }
 
+TEST(Process, RunForOutputGivesStdoutOfASuccessfulRunOnly) {
+    EXPECT_EQ(RunForOutput({"printf", "%s|", "a b", "$HOME"}, 5000), "a b|$HOME|");
+    // Capped output is still a success; the rest is drained so the child can end.
+    EXPECT_EQ(RunForOutput({"head", "-c", "100000", "/dev/zero"}, 5000, 10), std::string(10, '\0'));
+    EXPECT_FALSE(RunForOutput({"false"}, 5000));
+    EXPECT_FALSE(RunForOutput({"no-such-program-here"}, 5000));
+    EXPECT_FALSE(RunForOutput({"sleep", "5"}, 100));
+    EXPECT_EQ(LastError(), win32::kWaitTimeout);
+}
+
 } // namespace
 } // namespace pontix::platform
