@@ -146,15 +146,21 @@ std::uint16_t LinkTransport::ReceiveBatch(LinkEngine& engine, std::uint32_t fram
         if (!buffer)
             buffer = m_queues.GetRxBuffer();
         const std::uint16_t code = engine.zev_TxRead_1(buffer->bytes);
-        if (code == 0) {
+        const bool torn =
+            code == 0x403 &&
+            std::memcmp(buffer->bytes, buffer->bytes + kFrameTrailerOffset, kFrameHeaderSize) != 0;
+        // A "repeat" can also be the other side's first frame after it restarted its frame
+        // count (the link was down) that happens to carry the number the engine saw last.
+        if (code == 0 || (code == 0x403 && !torn && IsNewFrameDespiteItsNumber(buffer->bytes))) {
             failedReads = 0;
+            m_lastFrameRead = ReadFrameHeader(buffer->bytes);
             buffer->length = kFrameSize;
             m_rx.QueueReceivedFrame(std::move(buffer));
             if (--frames == 0 || m_state.readStop.load())
                 break;
             continue;
         }
-        if (code == 0x403 || code == 0x700) {
+        if ((code == 0x403 && !torn) || code == 0x700) {
             failedReads = 0;
             if (--frames == 0 || m_state.readStop.load())
                 break;
@@ -164,7 +170,9 @@ std::uint16_t LinkTransport::ReceiveBatch(LinkEngine& engine, std::uint32_t fram
             result = st::kLinkDown;
             break;
         }
-        if (code != 1 && code != 0x402 && code != 0x600) {
+        // A frame the engine took for a repeat but whose trailer differs has no header to
+        // judge it by: have it served again, as any torn frame.
+        if (code != 1 && code != 0x402 && code != 0x600 && !torn) {
             result = code;
             break;
         }
@@ -187,6 +195,18 @@ std::uint16_t LinkTransport::ReceiveBatch(LinkEngine& engine, std::uint32_t fram
     if (buffer)
         m_queues.ReturnRxBuffer(std::move(buffer));
     return result;
+}
+
+bool LinkTransport::IsNewFrameDespiteItsNumber(const std::uint8_t* frame) const {
+    // The engine compares frame numbers only. A frame that really is the previous one again
+    // carries its whole header again; a new message has its own session id.
+    if (!m_lastFrameRead)
+        return false;
+    const FrameHeader header = ReadFrameHeader(frame);
+    const FrameHeader& last = *m_lastFrameRead;
+    return header.frameNumber == last.frameNumber &&
+           (header.sessionId != last.sessionId || header.chunkIndex != last.chunkIndex ||
+            header.chunkCount != last.chunkCount || header.payloadLength != last.payloadLength);
 }
 
 void LinkTransport::ThreadZevTxLine_xp2k() {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace pontix {
@@ -91,6 +92,7 @@ private:
 
     std::uint16_t SendBatch(LinkEngine& engine, std::uint32_t& frames);
     std::uint16_t ReceiveBatch(LinkEngine& engine, std::uint32_t frames);
+    bool IsNewFrameDespiteItsNumber(const std::uint8_t* frame) const;
     std::uint16_t GetRemoteState_xp2k(LinkEngine& engine, std::uint8_t* answer,
                                       std::uint16_t announce);
     int CheckD93A(LinkEngine* engine);
@@ -124,6 +126,9 @@ private:
     bool m_d93aSupported = false;
     std::uint8_t m_siteByte = 0xFF;
     std::uint8_t m_aryD93A[9] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    // The header of the last frame taken from the bridge, to tell a repeat from a new frame
+    // that carries the same number.
+    std::optional<FrameHeader> m_lastFrameRead;
 
     // Device-watch thread: the indicator as shown.
     std::atomic<bool> m_indicatorBusy{false};

@@ -56,9 +56,11 @@ PeerMode CCKernel::Mode() const {
 bool CCKernel::Send(const std::optional<Bytes>& message, bool ahead) {
     if (!message)
         return false;
+    // Messages go without end marks: the transmit line needs no nudge, and the other
+    // side's server kernel would only log each mark as an unknown command.
     if (ahead)
-        return m_queues.PutTxDataFirst(message->data(), message->size(), true) != 0;
-    return m_queues.PutTxData(message->data(), message->size(), true) != 0;
+        return m_queues.PutTxDataFirst(message->data(), message->size(), false) != 0;
+    return m_queues.PutTxData(message->data(), message->size(), false) != 0;
 }
 
 // ---------------------------------------------------------------- requests

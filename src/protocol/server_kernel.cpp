@@ -180,7 +180,8 @@ void CSKernel::Drop(std::uint8_t code, const char* why) {
 // ---------------------------------------------------------------- senders
 
 void CSKernel::Send(const Bytes& message) {
-    m_queues.PutTxData(message.data(), message.size(), true);
+    // No end mark: the other side's server kernel would log it as an unknown command.
+    m_queues.PutTxData(message.data(), message.size(), false);
 }
 
 std::optional<std::u16string> CSKernel::ErrorText(std::uint32_t error) const {

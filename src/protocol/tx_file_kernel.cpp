@@ -390,8 +390,9 @@ TxFileKernel::BlockOutcome TxFileKernel::SendNextBlock(FileObject& file, std::ui
     head.m_length = static_cast<std::uint32_t>(read.m_length);
     WriteDataBlockHead(buffer.first<kDataBlockHeadSize>(), head);
     m_table.SetProgress(ids.m_singleId, head.m_blockNumber, head.m_blockCount);
-    // Transmission starts with the last block; until then the queue only fills.
-    m_queues.PutTxData(buffer.data(), kDataBlockHeadSize + read.m_length, read.m_last);
+    // No end mark: the transmit line writes whatever is queued, and an end mark would
+    // only reach the other side's server kernel as a command it does not know.
+    m_queues.PutTxData(buffer.data(), kDataBlockHeadSize + read.m_length, false);
     return read.m_last ? BlockOutcome::Last : BlockOutcome::More;
 }
 
@@ -541,7 +542,7 @@ bool TxFileKernel::DoSmallFileLocked(std::uint32_t multiId) {
     }
     working.clear();
     if (batch.Count() > 0)
-        Send(batch.Finish(), true);
+        Send(batch.Finish());
 
     if (failure) {
         m_table.DropGroup(multiId, false);
@@ -731,8 +732,8 @@ std::size_t TxFileKernel::ReceiveCount() const {
 
 // ---------------------------------------------------------------- sending messages
 
-void TxFileKernel::Send(const Bytes& message, bool startTransmission) {
-    m_queues.PutTxData(message.data(), message.size(), startTransmission);
+void TxFileKernel::Send(const Bytes& message) {
+    m_queues.PutTxData(message.data(), message.size(), false);
 }
 
 std::optional<std::u16string> TxFileKernel::ErrorText(std::uint32_t error) const {
@@ -748,7 +749,7 @@ void TxFileKernel::SendGroupError(std::uint32_t multiId, std::uint32_t error,
     answer.m_error = error;
     answer.m_singleId = singleId;
     answer.m_errorText = ErrorText(error);
-    Send(BuildGroupErrorAnswer(answer), true);
+    Send(BuildGroupErrorAnswer(answer));
 }
 
 void TxFileKernel::SendFileError(std::uint32_t singleId, std::uint32_t error) {
@@ -756,7 +757,7 @@ void TxFileKernel::SendFileError(std::uint32_t singleId, std::uint32_t error) {
     answer.m_singleId = singleId;
     answer.m_error = error;
     answer.m_errorText = ErrorText(error);
-    Send(BuildFileErrorAnswer(answer), true);
+    Send(BuildFileErrorAnswer(answer));
 }
 
 void TxFileKernel::SendUploadAbort(std::uint32_t singleId, std::uint32_t error) {
@@ -766,16 +767,16 @@ void TxFileKernel::SendUploadAbort(std::uint32_t singleId, std::uint32_t error) 
     request.m_error = error;
     request.m_errorText = ErrorText(error);
     if (const auto message = BuildAbortRequest(request))
-        Send(*message, true);
+        Send(*message);
 }
 
 void TxFileKernel::SendCancelUploads(std::uint32_t multiId) {
-    Send(BuildCancelUploadsRequest(CancelUploadsRequest{multiId}), true);
+    Send(BuildCancelUploadsRequest(CancelUploadsRequest{multiId}));
 }
 
 void TxFileKernel::SendTimes(const FileObject& file) {
     if (const auto times = file.TimesMessage())
-        Send(*times, true);
+        Send(*times);
 }
 
 } // namespace pontix

@@ -150,7 +150,7 @@ private:
     void FinishGroupIfDone(std::uint32_t multiId, std::uint16_t whoId, bool upload);
     void AddGroupEntries(std::vector<GroupFileSend> entries);
 
-    void Send(const Bytes& message, bool startTransmission);
+    void Send(const Bytes& message);
     void SendGroupError(std::uint32_t multiId, std::uint32_t error, std::uint32_t singleId);
     void SendFileError(std::uint32_t singleId, std::uint32_t error);
     void SendUploadAbort(std::uint32_t singleId, std::uint32_t error);

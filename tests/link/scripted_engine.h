@@ -3,6 +3,7 @@
 #include "link/frame.h"
 #include "link/link_engine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -65,12 +66,31 @@ public:
         writes.push_back({h.sessionId, h.chunkIndex, code});
         return code;
     }
-    std::uint16_t zev_TxRead_1(std::uint8_t*) override {
+    // Reads answer from this script in order (code and the frame served); once it is used
+    // up, every read answers 29 (nothing to read), which ends a batch at once.
+    struct Read {
+        std::uint16_t code;
+        std::vector<std::uint8_t> frame;
+    };
+    void ScriptReads(std::vector<Read> reads_) {
+        std::lock_guard lock(m_lock);
+        m_reads.assign(reads_.begin(), reads_.end());
+    }
+    std::uint16_t zev_TxRead_1(std::uint8_t* buffer) override {
         std::lock_guard lock(m_lock);
         ++reads;
-        return 29; // nothing to read: ends the batch at once
+        if (m_reads.empty())
+            return 29;
+        const Read read = m_reads.front();
+        m_reads.pop_front();
+        std::memcpy(buffer, read.frame.data(), std::min(read.frame.size(), kFrameSize));
+        return read.code;
     }
-    std::uint16_t zev_SetResendFlag() override { return 0; }
+    std::uint16_t zev_SetResendFlag() override {
+        std::lock_guard lock(m_lock);
+        ++resendRequests;
+        return 0;
+    }
     std::uint16_t zev_RxQueueFullAck() override { return 0; }
     int zev_D93A(std::uint8_t*) override { return 0; }
     void zev_CheckSpeed(bool&, bool&) override {}
@@ -87,11 +107,13 @@ public:
     std::vector<std::uint16_t> stateArguments;
     std::vector<Write> writes;
     int reads = 0;
+    int resendRequests = 0;
 
 private:
     std::mutex m_lock;
     std::deque<Answer> m_answers;
     std::deque<std::uint16_t> m_writeCodes;
+    std::deque<Read> m_reads;
     std::uint16_t m_presence = 0x007F;
 };
 

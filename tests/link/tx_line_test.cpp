@@ -172,6 +172,62 @@ TEST_F(TxLineFixture, ResendIndicationPutsTheLastFrameBackAtTheHead) {
     EXPECT_EQ(ReadFrameHeader(head->bytes).sessionId, engine->writes[0].session);
 }
 
+// A frame from the other side as the bridge serves it.
+std::vector<std::uint8_t> ServedFrame(std::uint32_t frameNumber, std::uint32_t session,
+                                      bool torn = false) {
+    std::vector<std::uint8_t> frame(kFrameSize, 0);
+    WriteFrameHeader(frame.data(), {frameNumber, session, 0, 1, 10});
+    frame[kFramePayloadOffset] = 0x10;
+    if (torn)
+        frame[kFrameTrailerOffset + 4] ^= 0xFF;
+    return frame;
+}
+
+TEST_F(TxLineFixture, AFrameTheEngineTakesForARepeatIsDroppedOnlyWhenItIsOne) {
+    struct Case {
+        const char* name;
+        std::vector<ScriptedEngine::Read> reads;
+        std::vector<std::uint32_t> delivered; // sessions, in order
+        bool resendAsked;
+    };
+    const Case cases[] = {
+        {"the previous frame served again",
+         {{0, ServedFrame(1, 100)}, {0x403, ServedFrame(1, 100)}},
+         {100},
+         false},
+        // After a link-down the other side counts its frames from 1 again.
+        {"a new message under the number seen last",
+         {{0, ServedFrame(1, 100)}, {0x403, ServedFrame(1, 200)}, {0, ServedFrame(2, 200)}},
+         {100, 200, 200},
+         false},
+        {"a torn frame under the number seen last is served again",
+         {{0, ServedFrame(1, 100)},
+          {0x403, ServedFrame(1, 200, true)},
+          {0x403, ServedFrame(1, 200)}},
+         {100, 200},
+         true},
+        {"a torn repeat served again is still a repeat",
+         {{0, ServedFrame(1, 100)},
+          {0x403, ServedFrame(1, 100, true)},
+          {0x403, ServedFrame(1, 100)}},
+         {100},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.State().m_fRemoteAppOn = 1;
+        engine->resendRequests = 0;
+        engine->ScriptReads(c.reads);
+        engine->Script({ScriptedEngine::State(5, 0, 10), ScriptedEngine::State(4, 0, 0x7F)});
+        Passes(2); // poll (5), receive batch
+        std::vector<std::uint32_t> delivered;
+        while (FramePtr frame = link.Queues().m_lstRxData.PopFront())
+            delivered.push_back(ReadFrameHeader(frame->bytes).sessionId);
+        EXPECT_EQ(delivered, c.delivered);
+        EXPECT_EQ(engine->resendRequests > 0, c.resendAsked);
+    }
+}
+
 TEST_F(TxLineFixture, NothingIsSentBeforeLogin) {
     QueueFrames(2);
     engine->Script({ScriptedEngine::State(6)});

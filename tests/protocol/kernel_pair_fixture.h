@@ -6,6 +6,7 @@
 // point into scratch folders too.
 
 #include "link/frame.h"
+#include "link/frame_list.h"
 #include "link/rx_dispatcher.h"
 #include "platform/drive_table.h"
 #include "platform/file_system.h"
@@ -137,6 +138,8 @@ protected:
                     if (frames.empty())
                         break;
                     moved = true;
+                    if (m_onFrame)
+                        m_onFrame(*side, *frames.front());
                     Other(*side).m_rx.DispatchFrame(*frames.front());
                     if (stop && stop())
                         return;
@@ -169,6 +172,9 @@ protected:
     std::optional<Reply> ReplyOfA() {
         return m_a.Client().ReplyEvent().Wait(std::chrono::milliseconds(0));
     }
+
+    // Sees every frame Pump carries, with the side that sent it.
+    std::function<void(const PairSide& from, const Frame& frame)> m_onFrame;
 
     ScratchDir m_home;
     EnvOverride m_homeEnv;

@@ -205,7 +205,6 @@ TEST_F(TxFileKernelTest, SingleUploadsOfEdgeSizesArriveBlockByBlockAndWhole) {
         for (std::uint32_t n = 1; n <= Blocks(size); ++n)
             expected.push_back({kReqUploadData, id, n, 0});
         if (size > 0) {
-            expected.push_back({0, 0, 0, 0});
             EXPECT_EQ(m_events.m_sent.back(), id);
         }
         EXPECT_EQ(Log(), expected);
@@ -273,8 +272,8 @@ TEST_F(TxFileKernelTest, UploadGroupCarriesTimesAfterEachFile) {
     }
     // The big file goes first, alone, then its times; the small file waits behind it and
     // travels in a batch with its times.
-    EXPECT_EQ(codes, (std::vector<std::uint8_t>{kReqUploadData, 0, kReqFileTimes, 0, kReqUploadData,
-                                                kReqFileTimes, 0}));
+    EXPECT_EQ(codes, (std::vector<std::uint8_t>{kReqUploadData, kReqFileTimes, kReqUploadData,
+                                                kReqFileTimes}));
     for (const char* name : {"u1", "u2"}) {
         const auto got = std::filesystem::last_write_time(m_drive.Native(std::string("b/") + name));
         EXPECT_LT(std::chrono::abs(got - when), std::chrono::seconds(1)) << name;
@@ -375,12 +374,9 @@ TEST_F(TxFileKernelTest, ContinueOnErrorReportsTheFailedFileAndGoesOn) {
         Pump();
 
         std::vector<Logged> expected = {{kRspFileData, base + 1, 1, 0},
-                                        {0, 0, 0, 0},
-                                        {kRspGroupError, base + 2, 0, 2},
-                                        {0, 0, 0, 0}};
+                                        {kRspGroupError, base + 2, 0, 2}};
         if (goOn) {
             expected.push_back({kRspFileData, base + 3, 1, 0});
-            expected.push_back({0, 0, 0, 0});
             expected.push_back({kRspGroupDone, 0, 0, 0});
         }
         EXPECT_EQ(Log(), expected);
@@ -405,7 +401,7 @@ TEST_F(TxFileKernelTest, FileThatShrinksWhileSentFailsOnBothSides) {
         Deliver();
         std::filesystem::resize_file(m_drive.Native("a/s"), 100);
         Pump();
-        ASSERT_EQ(Log().size(), 3u);
+        ASSERT_EQ(Log().size(), 2u);
         EXPECT_EQ(Log()[1], (Logged{upload ? kReqUploadAbort : kRspFileError, id, 0, 38}));
         if (upload) {
             EXPECT_EQ(m_events.m_failed.back(), (std::pair<std::uint32_t, std::uint32_t>{id, 38}));
