@@ -1,0 +1,276 @@
+#include "pipe/client_notifier.h"
+
+#include "pipe/service_registry.h"
+#include "platform/text_encoding.h"
+#include "platform/tick_count.h"
+#include "xml/xml_message.h"
+
+#include <cstdlib>
+
+namespace pontix {
+
+namespace {
+
+constexpr const char* kSuccess = "NP_Exe_Result_Success";
+constexpr const char* kOnlineNotice = "<ZEVMSG><NP_Cmd>NP_Cmd_Remote_Is_Online</NP_Cmd>"
+                                      "<NP_Src_Notify_Source>NP_Val_Native_Engine"
+                                      "</NP_Src_Notify_Source></ZEVMSG>";
+constexpr const char* kNetworkModeFolder = "{3C1E7B20-5A9D-4F61-B8E2-7D04C9A51F36}";
+constexpr const char* kNetworkModeProgram = "Lumiran.exe";
+constexpr const char* kNetworkModeParameter =
+    "-GS:RTEnv\"<ZEVMSG><RemoteIsNetworkMode>Y</RemoteIsNetworkMode></ZEVMSG>\"";
+constexpr std::uint32_t kProgressGapMs = 49;
+constexpr std::uint32_t kOfflineRetryMs = 20;
+
+// A folder and a name joined with the separator the folder already uses.
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    const bool windows =
+        folder.find('\\') != std::string::npos || (folder.size() >= 2 && folder[1] == ':');
+    const char separator = windows ? '\\' : '/';
+    if (folder.back() == separator)
+        return folder + name;
+    return folder + separator + name;
+}
+
+std::string FileNamePart(const std::string& path) {
+    const auto cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+} // namespace
+
+ClientNotifier::ClientNotifier(Trace& trace, ServiceState& state, ServiceLink& link,
+                               RegistryAccess& registry, uint32_t bufferSize)
+    : m_trace(trace), m_state(state), m_link(link), m_registry(registry), m_bufferSize(bufferSize),
+      m_settings(PipeParams{kSuiteNotifyPipe, bufferSize, bufferSize}),
+      m_sender(m_settings, trace) {}
+
+bool ClientNotifier::Request(const std::string& pipe, const std::string& text, std::string& reply) {
+    return m_sender.SendPipeRequest(text, reply, pipe) != 0;
+}
+
+bool ClientNotifier::Post(const std::string& pipe, const std::string& text) {
+    return m_sender.PostPipeRequest(text, pipe) != 0;
+}
+
+std::string ClientNotifier::NoticeDestination() const {
+    std::string pipe = m_state.NoticePipe();
+    return pipe.empty() ? std::string(kSuiteNotifyPipe) : pipe;
+}
+
+void ClientNotifier::AfterSend(const std::string& destination) {
+    if (destination != kSuiteNotifyPipe)
+        m_settings.SetPipeParams(kSuiteNotifyPipe, m_bufferSize, m_bufferSize);
+}
+
+void ClientNotifier::RemoteOnline() {
+    WriteUserText(m_registry, kRegistryStateKey, "Online", "Y");
+    for (const auto& pipe : m_state.RegisteredPipes()) {
+        std::string reply;
+        Request(pipe, kOnlineNotice, reply);
+    }
+    m_settings.SetPipeName(kSuiteNotifyPipe);
+    Post(kSuiteNotifyPipe, kOnlineNotice);
+}
+
+void ClientNotifier::RemoteOffline() {
+    m_link.ClearLoginFlag();
+    WriteUserText(m_registry, kRegistryStateKey, "Online", "N");
+    m_state.m_remoteOperation.store(false);
+    CXMLMsg notice;
+    notice.SetValue("NP_Cmd", "NP_Cmd_Remote_Is_Offline");
+    notice.SetValue("NP_Src_Notify_Source", "NP_Val_Native_Engine");
+    notice.SetValue("NP_Connection_Device_On", m_link.DeviceOn() ? "Y" : "N");
+    const std::string text = notice.GetXML();
+    for (const auto& pipe : m_state.RegisteredPipes()) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            PX_TRACE(m_trace, TraceChannel::Pipe,
+                     "Pontix(): Send OFFLINE notice to custom application: %s, retry, "
+                     "nTimeout: %d",
+                     pipe.c_str(), attempt);
+            std::string reply;
+            Request(pipe, text, reply);
+            if (reply.find(kSuccess) != std::string::npos)
+                break;
+            if (attempt == 0)
+                platform::SleepMs(kOfflineRetryMs);
+        }
+    }
+    m_settings.SetPipeName(kSuiteNotifyPipe);
+}
+
+void ClientNotifier::CopyProgress(const std::string& text, const std::u16string& wideText,
+                                  const std::string& elapsedText, std::uint64_t total,
+                                  std::uint64_t current) {
+    {
+        std::lock_guard lock(m_progressLock);
+        if (m_progressSent && text == m_lastProgressText && elapsedText == m_lastElapsedText &&
+            total == m_lastTotal && current == m_lastCurrent)
+            return;
+        m_lastProgressText = text;
+        m_lastElapsedText = elapsedText;
+        m_lastTotal = total;
+        m_lastCurrent = current;
+        m_progressSent = true;
+        if (text.find("\"\"") != std::string::npos)
+            return;
+        const std::uint32_t now = platform::TickCount();
+        if (m_lastProgressTick != 0 && now - m_lastProgressTick <= kProgressGapMs)
+            return;
+        m_lastProgressTick = now == 0 ? 1 : now;
+    }
+    CXMLMsg notice;
+    notice.SetValue("NP_Cmd", "NP_Cmd_Copy_Progress_Status_Notify");
+    notice.SetValue("NP_Copy_Process_Progress_Info", text);
+    if (!wideText.empty())
+        notice.SetValue("NP_Copy_Process_Progress_Info_Hex", platform::HexFromUtf16(wideText));
+    notice.SetValue("NP_Copy_Process_Elasp_Time", elapsedText);
+    notice.SetValue("NP_Copy_Process_Progress_Bar_Total", std::to_string(total), true);
+    notice.SetValue("NP_Copy_Process_Progress_Bar_Current", std::to_string(current), true);
+    const std::string destination = NoticeDestination();
+    Post(destination, notice.GetXML());
+    AfterSend(destination);
+}
+
+int ClientNotifier::ConfirmCopy(const std::string& message,
+                                const std::optional<std::u16string>& wideMessage,
+                                bool severalItems) {
+    return AskConfirmation(message, wideMessage, severalItems).value_or(kConfirmReplaceAll);
+}
+
+std::optional<int> ClientNotifier::AskConfirmation(const std::string& message,
+                                                   const std::optional<std::u16string>& wideMessage,
+                                                   bool severalItems) {
+    std::lock_guard lock(m_confirmLock);
+    CXMLMsg question;
+    question.SetValue("NP_Cmd", "NP_Cmd_Get_Confirmation_For_Copy");
+    question.SetValue("NP_Copy_Confirmation_Message", message);
+    if (wideMessage && !wideMessage->empty())
+        question.SetValue("NP_Copy_Process_Progress_Info_Hex",
+                          platform::HexFromUtf16(*wideMessage));
+    if (severalItems)
+        question.SetValue("NP_Copy_Confirmation_MutipleOpr", "Y");
+    const std::string destination = NoticeDestination();
+    std::string reply;
+    Request(destination, question.GetXML(), reply);
+    AfterSend(destination);
+    if (reply.empty())
+        return std::nullopt;
+    CXMLMsg answer;
+    answer.Load(reply);
+    if (answer.GetValue("NP_Copy_Confirmation_Replace_All") == "Y")
+        return kConfirmReplaceAll;
+    if (answer.GetValue("NP_Copy_Confirmation_Cancel") == "Y")
+        return kConfirmCancel;
+    if (answer.GetValue("NP_Copy_Confirmation_Yes") == "Y")
+        return kConfirmReplace;
+    if (answer.GetValue("NP_Copy_Confirmation_No") == "Y")
+        return kConfirmSkip;
+    return std::nullopt;
+}
+
+int ClientNotifier::PollUserCancel() {
+    const std::string destination = NoticeDestination();
+    std::string reply;
+    Request(destination, "<ZEVMSG><NP_Cmd>NP_Cmd_Check_For_User_Click_Cancel</NP_Cmd></ZEVMSG>",
+            reply);
+    AfterSend(destination);
+    if (reply.empty())
+        return 0;
+    CXMLMsg answer;
+    answer.Load(reply);
+    if (answer.GetValue("NP_User_Click_Cancel") != "Y")
+        return 0;
+    m_link.SetHostsAbort(true);
+    return 1;
+}
+
+int ClientNotifier::ShowMessageBox(const std::string& title, const std::string& content,
+                                   std::uint32_t type, const std::u16string& wideContent) {
+    CXMLMsg box;
+    box.SetValue("NP_Cmd", "NP_Cmd_Show_Message_Box");
+    box.SetValue("NP_Message_Box_Title", title);
+    box.SetValue("NP_Message_Box_Title_Hex",
+                 platform::HexFromUtf16(platform::Utf16FromAnsi(title)));
+    box.SetValue("NP_Message_Box_Content", content);
+    box.SetValue("NP_Message_Box_Content_Hex",
+                 platform::HexFromUtf16(wideContent.empty() ? platform::Utf16FromAnsi(content)
+                                                            : wideContent));
+    box.SetValue("NP_Message_Box_TypeID", std::to_string(type), true);
+    const std::string text = box.GetXML();
+    PX_TRACE(m_trace, TraceChannel::General,
+             "Pontix ask client to show message. m_strCustomerServerNamePipeName: %s, "
+             "strData : %s",
+             m_state.NoticePipe().c_str(), content.c_str());
+    const std::string destination = NoticeDestination();
+    std::string reply;
+    Request(destination, text, reply);
+    AfterSend(destination);
+    if (reply.empty())
+        Request(kSuiteNotifyPipe, text, reply);
+    if (reply.empty())
+        return -1;
+    CXMLMsg answer;
+    answer.Load(reply);
+    const std::string value = answer.GetValue("NP_Message_Box_Return_Value");
+    char* end = nullptr;
+    const long button = std::strtol(value.c_str(), &end, 10);
+    return value.empty() || *end != '\0' ? 0 : static_cast<int>(button);
+}
+
+void ClientNotifier::NoticeBadConnection() {
+    const std::string destination = NoticeDestination();
+    std::string reply;
+    Request(destination, "<ZEVMSG><NP_Cmd>NP_Cmd_Notice_Bad_Connection_Status</NP_Cmd></ZEVMSG>",
+            reply);
+    AfterSend(destination);
+    PX_TRACE(m_trace, TraceChannel::Pipe,
+             "Pontix notice the client bad connection status, strRetData: %s", reply.c_str());
+}
+
+int ClientNotifier::DetectNetworkMode() {
+    WriteUserText(m_registry, kRegistrySuiteKey, "NetMode", "Y");
+    std::string reply;
+    Request(kSuiteNotifyPipe, "<ZEVMSG><NP_Cmd>NP_Cmd_Detect_Net_Mode</NP_Cmd></ZEVMSG>", reply);
+    if (!reply.empty()) {
+        CXMLMsg answer;
+        answer.Load(reply);
+        if (answer.GetValue("T1") == kSuccess)
+            return 1;
+    }
+    const std::string deployment =
+        m_registry
+            .ReadText(RegistryHive::CurrentUser, kRegistryStateKey, "HostDeploymentFunctionPath")
+            .value_or("");
+    const std::string folder = JoinPath(deployment, kNetworkModeFolder);
+    PX_TRACE(m_trace, TraceChannel::Pipe, "Pontix(): Remote Share Host Deployment Path: %s",
+             folder.c_str());
+    std::string program = JoinPath(folder, kNetworkModeProgram);
+    const auto share =
+        m_registry.ReadText(RegistryHive::CurrentUser, kRegistryStateKey, "RemoteShare");
+    if (share && !share->empty() && m_link.FileExists(JoinPath(folder, *share)))
+        program = JoinPath(folder, *share);
+    if (m_link.ProgramRunning(FileNamePart(program)))
+        return 0;
+    PX_TRACE(m_trace, TraceChannel::General,
+             "Pontix::ShellExecApp(): strApp: %s, strParameters: %s, strAppWorkingPath: %s",
+             program.c_str(), kNetworkModeParameter, folder.c_str());
+    if (!m_link.StartProgram(program, {kNetworkModeParameter}, folder))
+        return 0;
+    m_state.m_networkModeProgramStarted.store(true);
+    return 1;
+}
+
+bool ClientNotifier::SendPipelineData(const void* data, std::size_t length) {
+    char reply[260] = {};
+    std::size_t replyLength = 0;
+    if (!m_sender.SendPipeData(data, length, reply, sizeof reply, kSuiteNotifyPipe,
+                               kPlainMarkerKind, &replyLength))
+        return false;
+    const std::string text(reply, replyLength);
+    return text.find(kSuccess) != std::string::npos;
+}
+
+} // namespace pontix

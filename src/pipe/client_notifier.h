@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/registry_access.h"
+#include "app/trace.h"
+#include "pipe/named_pipe_server.h"
+#include "pipe/pipe_settings.h"
+#include "pipe/service_link.h"
+#include "pipe/service_state.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace pontix {
+
+// The pipe of the suite that hears every notice nobody else takes.
+inline constexpr const char* kSuiteNotifyPipe = "\\\\.\\pipe\\ZEV_KestruneGoInterCopyNotify";
+
+// Answers to a replace confirmation.
+enum CopyConfirmCode : int {
+    kConfirmCancel = 1,
+    kConfirmReplace = 2,
+    kConfirmSkip = 3,
+    kConfirmReplaceAll = 4,
+};
+
+// The notices Pontix sends to the client programs' pipes: link changes, copy progress,
+// confirmations and message boxes with their answers, the cancel poll, the bad-connection
+// and network-mode notices and the pipeline data. Each send opens its own connection; a
+// pipe that is missing or stays busy makes that send fail, and nothing is queued.
+class ClientNotifier {
+public:
+    ClientNotifier(Trace& trace, ServiceState& state, ServiceLink& link, RegistryAccess& registry,
+                   uint32_t bufferSize);
+    ClientNotifier(const ClientNotifier&) = delete;
+    ClientNotifier& operator=(const ClientNotifier&) = delete;
+
+    void RemoteOnline();
+    void RemoteOffline();
+    // total and current are the progress bar's values (1000 and thousandths).
+    void CopyProgress(const std::string& text, const std::u16string& wideText,
+                      const std::string& elapsedText, std::uint64_t total, std::uint64_t current);
+    // One of CopyConfirmCode; replace all when nobody answers.
+    int ConfirmCopy(const std::string& message, const std::optional<std::u16string>& wideMessage,
+                    bool severalItems);
+    // The same, but nothing when no client answered with one of the four answers.
+    std::optional<int> AskConfirmation(const std::string& message,
+                                       const std::optional<std::u16string>& wideMessage,
+                                       bool severalItems);
+    // 1 (and the hosts' abort flag set) when the user pressed cancel in the client program.
+    int PollUserCancel();
+    // The button the client's user chose, or -1 when no client answered. wideContent, when
+    // not empty, is the content in its own wide form.
+    int ShowMessageBox(const std::string& title, const std::string& content, std::uint32_t type,
+                       const std::u16string& wideContent = {});
+    void NoticeBadConnection();
+    // 1 when a client program took the network mode over or its program was started.
+    int DetectNetworkMode();
+    // True when the client accepted the block.
+    bool SendPipelineData(const void* data, std::size_t length);
+
+    // Sends a ZEVMSG text with the service marker and reads the reply text.
+    bool Request(const std::string& pipe, const std::string& text, std::string& reply);
+    bool Post(const std::string& pipe, const std::string& text);
+    // How long a send waits for a busy pipe.
+    void SetBusyWaitMs(uint32_t ms) { m_sender.SetBusyWaitMs(ms); }
+    PipeSettings& Settings() { return m_settings; }
+
+private:
+    // The job's notice pipe when one is set, else the suite's pipe.
+    std::string NoticeDestination() const;
+    // After a send to the job's pipe the current pipe name goes back to the suite's pipe.
+    void AfterSend(const std::string& destination);
+
+    Trace& m_trace;
+    ServiceState& m_state;
+    ServiceLink& m_link;
+    RegistryAccess& m_registry;
+    uint32_t m_bufferSize;
+    PipeSettings m_settings;
+    CNamedPipeServer m_sender;
+
+    std::mutex m_progressLock;
+    std::string m_lastProgressText;
+    std::string m_lastElapsedText;
+    std::uint64_t m_lastTotal = 0;
+    std::uint64_t m_lastCurrent = 0;
+    bool m_progressSent = false;
+    std::uint32_t m_lastProgressTick = 0;
+
+    std::mutex m_confirmLock;
+};
+
+} // namespace pontix

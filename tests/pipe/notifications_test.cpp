@@ -1,0 +1,277 @@
+#include "client_pipe.h"
+#include "pipe/client_notifier.h"
+#include "pipe/pipe_user_interaction.h"
+#include "pipe/service_state.h"
+#include "platform/text_encoding.h"
+#include "service_fakes.h"
+#include "xml/xml_message.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace pontix {
+namespace {
+
+std::string Value(const std::string& xml, const std::string& path) {
+    CXMLMsg message;
+    message.Load(xml);
+    return message.GetValue(path);
+}
+
+std::string Command(const std::string& xml) {
+    return Value(xml, "NP_Cmd");
+}
+
+class NotificationsTest : public ::testing::Test {
+protected:
+    void SetUp() override { notifier.SetBusyWaitMs(2000); }
+
+    std::optional<std::string> Registry(const std::string& key, const std::string& name) {
+        return registry.ReadText(RegistryHive::CurrentUser, key, name);
+    }
+
+    Trace trace;
+    ServiceState state;
+    test::FakeServiceLink link;
+    test::LockedRegistry registry;
+    ClientNotifier notifier{trace, state, link, registry, 1 << 16};
+};
+
+TEST_F(NotificationsTest, OnlineNoticeReachesEveryRegisteredPipeAndTheSuitePipe) {
+    test::ClientPipe first(trace);
+    test::ClientPipe second(trace);
+    state.AddCustomerListenNamePipeName(first.Name());
+    state.AddCustomerListenNamePipeName("\\\\.\\pipe\\px-gone");
+    state.AddCustomerListenNamePipeName(second.Name());
+    notifier.RemoteOnline();
+    const std::string online = "<ZEVMSG><NP_Cmd>NP_Cmd_Remote_Is_Online</NP_Cmd>"
+                               "<NP_Src_Notify_Source>NP_Val_Native_Engine</NP_Src_Notify_Source>"
+                               "</ZEVMSG>";
+    EXPECT_EQ(first.Notices(), std::vector<std::string>{online});
+    EXPECT_EQ(second.Notices(), std::vector<std::string>{online});
+    EXPECT_EQ(Registry("Software\\Pontix\\6611", "Online"), "Y");
+    EXPECT_EQ(notifier.Settings().PipeName(), kSuiteNotifyPipe);
+}
+
+TEST_F(NotificationsTest, OfflineNoticeIsTriedTwiceUntilAPipeAnswersSuccess) {
+    test::ClientPipe agreeing(trace, [](const std::string&) {
+        return "<ZEVMSG><T1>NP_Exe_Result_Success</T1></ZEVMSG>";
+    });
+    test::ClientPipe refusing(
+        trace, [](const std::string&) { return "<ZEVMSG><T1>NP_Exe_Result_Fail</T1></ZEVMSG>"; });
+    state.AddCustomerListenNamePipeName("\\\\.\\pipe\\px-gone");
+    state.AddCustomerListenNamePipeName(refusing.Name());
+    state.AddCustomerListenNamePipeName(agreeing.Name());
+    state.m_remoteOperation = true;
+    link.deviceOn = false;
+    notifier.RemoteOffline();
+
+    ASSERT_EQ(agreeing.Notices().size(), 1u);
+    EXPECT_EQ(refusing.Notices().size(), 2u);
+    const std::string notice = agreeing.Notices()[0];
+    EXPECT_EQ(Command(notice), "NP_Cmd_Remote_Is_Offline");
+    EXPECT_EQ(Value(notice, "NP_Src_Notify_Source"), "NP_Val_Native_Engine");
+    EXPECT_EQ(Value(notice, "NP_Connection_Device_On"), "N");
+    EXPECT_EQ(Registry("Software\\Pontix\\6611", "Online"), "N");
+    EXPECT_FALSE(state.m_remoteOperation);
+    EXPECT_TRUE(link.loginCleared);
+}
+
+TEST_F(NotificationsTest, ConfirmationAnswersComeFromTheClientsReply) {
+    struct Case {
+        std::string reply;
+        int answer;
+    };
+    const std::vector<Case> cases = {
+        {"<ZEVMSG><NP_Copy_Confirmation_No>Y</NP_Copy_Confirmation_No></ZEVMSG>", kConfirmSkip},
+        {"<ZEVMSG><NP_Copy_Confirmation_Yes>Y</NP_Copy_Confirmation_Yes>"
+         "<NP_Copy_Confirmation_Cancel>Y</NP_Copy_Confirmation_Cancel></ZEVMSG>",
+         kConfirmCancel},
+        {"<ZEVMSG><NP_Copy_Confirmation_Yes>Y</NP_Copy_Confirmation_Yes></ZEVMSG>",
+         kConfirmReplace},
+        {"<ZEVMSG><NP_Copy_Confirmation_Replace_All>Y</NP_Copy_Confirmation_Replace_All>"
+         "<NP_Copy_Confirmation_No>Y</NP_Copy_Confirmation_No></ZEVMSG>",
+         kConfirmReplaceAll},
+        {"<ZEVMSG><NP_Copy_Confirmation_No>y</NP_Copy_Confirmation_No></ZEVMSG>",
+         kConfirmReplaceAll},
+        {"", kConfirmReplaceAll},
+    };
+    test::ClientPipe client(trace);
+    state.SetNoticePipe(client.Name());
+    for (const auto& c : cases) {
+        client.SetAnswer([&c](const std::string&) { return c.reply; });
+        EXPECT_EQ(notifier.ConfirmCopy("replace b.txt?", std::u16string(u"replace b.txt?"), true),
+                  c.answer)
+            << c.reply;
+    }
+    const std::string question = client.Notices().at(0);
+    EXPECT_EQ(Command(question), "NP_Cmd_Get_Confirmation_For_Copy");
+    EXPECT_EQ(Value(question, "NP_Copy_Confirmation_Message"), "replace b.txt?");
+    EXPECT_EQ(Value(question, "NP_Copy_Process_Progress_Info_Hex"),
+              platform::HexFromUtf16(u"replace b.txt?"));
+    EXPECT_EQ(Value(question, "NP_Copy_Confirmation_MutipleOpr"), "Y");
+
+    // With the client gone nobody answers: replace all.
+    state.SetNoticePipe("\\\\.\\pipe\\px-gone");
+    EXPECT_EQ(notifier.ConfirmCopy("x", std::nullopt, false), kConfirmReplaceAll);
+}
+
+TEST_F(NotificationsTest, MessageBoxAsksTheJobsPipeThenTheSuitePipe) {
+    state.SetNoticePipe("\\\\.\\pipe\\px-gone");
+    EXPECT_EQ(notifier.ShowMessageBox("Title", "Nobody", 4), -1);
+
+    test::ClientPipe silent(trace);
+    state.SetNoticePipe(silent.Name());
+    EXPECT_EQ(notifier.ShowMessageBox("Title", "Silent", 4), -1);
+
+    test::ClientPipe client(trace, [](const std::string&) {
+        return "<ZEVMSG><NP_Message_Box_Return_Value>6</NP_Message_Box_Return_Value></ZEVMSG>";
+    });
+    state.SetNoticePipe(client.Name());
+    EXPECT_EQ(notifier.ShowMessageBox("Título", "Inhalt", 0x24), 6);
+    const std::string box = client.Notices().at(0);
+    EXPECT_EQ(Command(box), "NP_Cmd_Show_Message_Box");
+    EXPECT_EQ(Value(box, "NP_Message_Box_Title"), "Título");
+    EXPECT_EQ(Value(box, "NP_Message_Box_Title_Hex"), platform::HexFromUtf16(u"Título"));
+    EXPECT_EQ(Value(box, "NP_Message_Box_Content_Hex"), platform::HexFromUtf16(u"Inhalt"));
+    EXPECT_EQ(Value(box, "NP_Message_Box_TypeID"), "36");
+}
+
+TEST_F(NotificationsTest, CancelPollSetsTheAbortFlagOnlyOnYes) {
+    test::ClientPipe client(trace);
+    state.SetNoticePipe(client.Name());
+    for (const auto& [reply, expected] : std::vector<std::pair<std::string, int>>{
+             {"", 0},
+             {"<ZEVMSG><NP_User_Click_Cancel>N</NP_User_Click_Cancel></ZEVMSG>", 0},
+             {"<ZEVMSG><NP_User_Click_Cancel>Y</NP_User_Click_Cancel></ZEVMSG>", 1}}) {
+        client.SetAnswer([reply = reply](const std::string&) { return reply; });
+        EXPECT_EQ(notifier.PollUserCancel(), expected) << reply;
+        EXPECT_EQ(link.hostsAbort.load(), expected == 1);
+    }
+    EXPECT_EQ(client.Notices().at(0),
+              "<ZEVMSG><NP_Cmd>NP_Cmd_Check_For_User_Click_Cancel</NP_Cmd></ZEVMSG>");
+}
+
+TEST_F(NotificationsTest, ProgressSendsChangesOnlyAndNeverTextsWithEmptyQuotes) {
+    test::ClientPipe client(trace);
+    state.SetNoticePipe(client.Name());
+    notifier.CopyProgress("Copying \"a.txt\"", u"Copying \"a.txt\"", "00:01", 1000, 250);
+    notifier.CopyProgress("Copying \"a.txt\"", u"Copying \"a.txt\"", "00:01", 1000, 250);
+    notifier.CopyProgress("Copying \"\"", u"Copying \"\"", "00:02", 1000, 250);
+    // Posted without waiting for a reply: a heartbeat to the same pipe orders after it.
+    std::string reply;
+    notifier.Request(client.Name(), "<ZEVMSG><Sync/></ZEVMSG>", reply);
+    const auto notices = client.Notices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(Command(notices[0]), "NP_Cmd_Copy_Progress_Status_Notify");
+    EXPECT_EQ(Value(notices[0], "NP_Copy_Process_Progress_Info"), "Copying \"a.txt\"");
+    EXPECT_EQ(Value(notices[0], "NP_Copy_Process_Progress_Info_Hex"),
+              platform::HexFromUtf16(u"Copying \"a.txt\""));
+    EXPECT_EQ(Value(notices[0], "NP_Copy_Process_Elasp_Time"), "00:01");
+    EXPECT_EQ(Value(notices[0], "NP_Copy_Process_Progress_Bar_Total"), "1000");
+    EXPECT_EQ(Value(notices[0], "NP_Copy_Process_Progress_Bar_Current"), "250");
+}
+
+TEST_F(NotificationsTest, NetworkModeIsTakenOverByAClientOrStartsTheProgramOnce) {
+    registry.SetText("Software\\Pontix\\6611", "HostDeploymentFunctionPath", "/opt/suite");
+    // Nobody on the suite's pipe: the program is started with its parameter.
+    EXPECT_EQ(notifier.DetectNetworkMode(), 1);
+    EXPECT_EQ(Registry("Software\\Zev\\Kestrune", "NetMode"), "Y");
+    auto started = link.StartedPrograms();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].path, "/opt/suite/{3C1E7B20-5A9D-4F61-B8E2-7D04C9A51F36}/Lumiran.exe");
+    EXPECT_EQ(started[0].arguments,
+              std::vector<std::string>{
+                  "-GS:RTEnv\"<ZEVMSG><RemoteIsNetworkMode>Y</RemoteIsNetworkMode></ZEVMSG>\""});
+    EXPECT_EQ(started[0].workingFolder, "/opt/suite/{3C1E7B20-5A9D-4F61-B8E2-7D04C9A51F36}");
+    EXPECT_TRUE(state.m_networkModeProgramStarted);
+
+    // A named program that exists is preferred; one already running is not started again.
+    registry.SetText("Software\\Pontix\\6611", "RemoteShare", "share.exe");
+    link.AddFile("/opt/suite/{3C1E7B20-5A9D-4F61-B8E2-7D04C9A51F36}/share.exe");
+    EXPECT_EQ(notifier.DetectNetworkMode(), 1);
+    EXPECT_EQ(link.StartedPrograms().at(1).path,
+              "/opt/suite/{3C1E7B20-5A9D-4F61-B8E2-7D04C9A51F36}/share.exe");
+    link.programRunning = true;
+    EXPECT_EQ(notifier.DetectNetworkMode(), 0);
+    EXPECT_EQ(link.StartedPrograms().size(), 2u);
+}
+
+TEST_F(NotificationsTest, PipelineDataIsNotAcceptedWithoutAListeningClient) {
+    const char data[] = "block";
+    EXPECT_FALSE(notifier.SendPipelineData(data, sizeof data));
+}
+
+} // namespace
+} // namespace pontix
+
+namespace pontix {
+namespace {
+
+TEST_F(NotificationsTest, HostQuestionsAreAnsweredByTheClientProgramElseTheSafeDefault) {
+    PipeUserInteraction ui(trace, state, link, notifier);
+    ConfirmQuestion question;
+    question.m_text = "Replace C:\\t\\a.txt?";
+    // Nobody listens: the target is kept, a yes/no box says No, an OK/Cancel box Cancel.
+    state.SetNoticePipe("\\\\.\\pipe\\px-gone");
+    EXPECT_EQ(ui.ConfirmReplace(question), ConfirmAnswer::No);
+    EXPECT_EQ(ui.ConfirmDelete(question), ConfirmAnswer::No);
+    EXPECT_EQ(ui.MessageBox("Delete?", "Pontix", message_box::kYesNo), message_box::kIdNo);
+    EXPECT_EQ(ui.MessageBox("Go on?", "Pontix", message_box::kOkCancel), message_box::kIdCancel);
+    EXPECT_EQ(ui.MessageBox("Done", "Pontix", message_box::kOk), message_box::kIdOk);
+
+    struct Case {
+        std::string reply;
+        ConfirmAnswer answer;
+    };
+    test::ClientPipe client(trace);
+    state.SetNoticePipe(client.Name());
+    for (const Case& c : std::vector<Case>{
+             {"<ZEVMSG><NP_Copy_Confirmation_Yes>Y</NP_Copy_Confirmation_Yes></ZEVMSG>",
+              ConfirmAnswer::Yes},
+             {"<ZEVMSG><NP_Copy_Confirmation_No>Y</NP_Copy_Confirmation_No></ZEVMSG>",
+              ConfirmAnswer::No},
+             {"<ZEVMSG><NP_Copy_Confirmation_Replace_All>Y</NP_Copy_Confirmation_Replace_All>"
+              "</ZEVMSG>",
+              ConfirmAnswer::YesToAll},
+             {"<ZEVMSG><NP_Copy_Confirmation_Cancel>Y</NP_Copy_Confirmation_Cancel></ZEVMSG>",
+              ConfirmAnswer::Abort},
+             {"<ZEVMSG><Other>Y</Other></ZEVMSG>", ConfirmAnswer::No}}) {
+        client.SetAnswer([&c](const std::string&) { return c.reply; });
+        EXPECT_EQ(ui.ConfirmReplace(question), c.answer) << c.reply;
+    }
+    EXPECT_EQ(Value(client.Notices().at(0), "NP_Copy_Confirmation_Message"), question.m_text);
+
+    client.SetAnswer([](const std::string&) {
+        return "<ZEVMSG><NP_Message_Box_Return_Value>6</NP_Message_Box_Return_Value></ZEVMSG>";
+    });
+    EXPECT_EQ(ui.ConfirmDelete(question), ConfirmAnswer::Yes);
+    client.SetAnswer([](const std::string&) {
+        return "<ZEVMSG><NP_User_Click_Cancel>Y</NP_User_Click_Cancel></ZEVMSG>";
+    });
+    EXPECT_TRUE(ui.CancelRequested());
+    EXPECT_TRUE(link.hostsAbort);
+}
+
+TEST_F(NotificationsTest, ProgressOfAHostOperationReachesTheJobsPipe) {
+    PipeUserInteraction ui(trace, state, link, notifier);
+    test::ClientPipe client(trace);
+    state.SetNoticePipe(client.Name());
+    ui.ProgressBegin("Copy");
+    EXPECT_TRUE(ui.ProgressRunning());
+    const uint64_t before = ui.ProgressValue();
+    ui.ProgressItem("Copy \"a.txt\" in progress...");
+    EXPECT_NE(ui.ProgressValue(), before);
+    ui.ProgressEnd();
+    EXPECT_FALSE(ui.ProgressRunning());
+    std::string reply;
+    notifier.Request(client.Name(), "<ZEVMSG><Sync/></ZEVMSG>", reply);
+    const auto notices = client.Notices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(Value(notices[0], "NP_Copy_Process_Progress_Info"), "Copy \"a.txt\" in progress...");
+    EXPECT_EQ(Value(notices[0], "NP_Copy_Process_Progress_Bar_Current"), "0");
+}
+
+} // namespace
+} // namespace pontix
