@@ -4,7 +4,8 @@
 
 namespace pontix {
 
-CBaseHost::CBaseHost(const HostServices& services) : m_services(services) {}
+CBaseHost::CBaseHost(const HostServices& services)
+    : m_services(services), m_hostTexts(services.m_texts, services.m_shared, services.m_trace) {}
 
 CBaseHost::~CBaseHost() = default;
 

@@ -3,6 +3,7 @@
 #include "hosts/copy_context.h"
 #include "hosts/host_items.h"
 #include "hosts/host_shared_state.h"
+#include "hosts/host_texts.h"
 #include "hosts/user_interaction.h"
 
 #include <cstdint>
@@ -75,12 +76,15 @@ public:
     LanguageTexts& Texts() const { return m_services.m_texts; }
     const platform::FileSystem& Files() const { return m_services.m_files; }
     Trace& GetTrace() const { return m_services.m_trace; }
+    // Error texts, system texts and language texts (writes m_lpwErrorDesc).
+    const HostTexts& ErrorTexts() const { return m_hostTexts; }
 
     // The abort flag, which also takes in a cancel request of the progress display.
     bool IsAborted() const;
 
 protected:
     HostServices m_services;
+    HostTexts m_hostTexts;
 
 private:
     CopyContext m_jobContext;

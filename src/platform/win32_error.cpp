@@ -97,6 +97,12 @@ std::string SystemErrorText(uint32_t code) {
     return text ? std::string(text) : std::string();
 }
 
+std::string ErrnoText(int err) {
+    char buffer[256];
+    const char* text = strerror_r(err, buffer, sizeof buffer);
+    return text ? std::string(text) : std::string();
+}
+
 uint32_t LastError() {
     return t_lastError;
 }

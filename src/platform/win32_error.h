@@ -71,6 +71,9 @@ int ErrnoFromWin32Error(uint32_t code);
 // the caller can compose its own fallback.
 std::string SystemErrorText(uint32_t code);
 
+// The run-time library's own text of an errno value (thread-safe strerror).
+std::string ErrnoText(int err);
+
 // The calling thread's last error.
 uint32_t LastError();
 void SetLastError(uint32_t code);

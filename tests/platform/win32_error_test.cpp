@@ -39,6 +39,11 @@ TEST(Win32Error, SystemTextIsTheLinuxTextOfTheCounterpart) {
     EXPECT_FALSE(SystemErrorText(0).empty());
 }
 
+TEST(Win32Error, ErrnoTextIsTheRunTimeLibraryText) {
+    for (int err : {ENOENT, EACCES, EEXIST, EHOSTUNREACH})
+        EXPECT_EQ(ErrnoText(err), std::strerror(err)) << err;
+}
+
 TEST(Win32Error, CodeWithoutCounterpartHasNoText) {
     EXPECT_EQ(ErrnoFromWin32Error(12345), 0);
     EXPECT_TRUE(SystemErrorText(12345).empty());

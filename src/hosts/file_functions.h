@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/file_times.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// File and volume helpers shared by the hosts. Paths are in the Windows form; failures leave
+// the Win32 code in `error` (or in the platform's last error).
+namespace pontix {
+
+class HostTexts;
+class Trace;
+namespace platform {
+class FileSystem;
+}
+
+struct TargetVolumeCheck {
+    bool m_hasSpace = false;
+    bool m_fileSystemOk = true;
+    bool m_readOnly = false;
+};
+
+// Space, file system and write protection of the volume that will receive `totalBytes` at
+// `target` (its first letter is the drive). The file system is checked only when asked.
+TargetVolumeCheck CheckTargetVolume(const platform::FileSystem& files, Trace& trace,
+                                    std::string_view target, uint64_t totalBytes,
+                                    bool checkFileSystem);
+
+// True when the drive of the path can hold a file over 4 GiB (only FAT volumes cannot).
+bool IsVolumeNtfs(const platform::FileSystem& files, Trace& trace, std::string_view path);
+
+// Creates the folder and, when its parent is missing, the missing folders above it first.
+bool CreateFolderPath(const platform::FileSystem& files, std::string_view path, uint32_t& error);
+bool CreateFolderPath(const platform::FileSystem& files, std::u16string_view path, uint32_t& error);
+
+// Creates (or truncates) an empty file, creating missing parent folders first.
+bool CreateEmptyFile(const platform::FileSystem& files, std::u16string_view path, uint32_t& error);
+
+// Clears the read-only attribute and deletes the file; "" or the failure text
+// "Delete "<path>" fail, reason: <system text>".
+std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const HostTexts& texts,
+                                       std::u16string_view path);
+
+// Gives a file its times (local FILETIMEs; the creation time and the last-write time are set
+// only when the creation time is not 0) and then its attributes.
+bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,
+                  platform::FileTime localCreation, platform::FileTime localLastAccess,
+                  platform::FileTime localLastWrite, uint32_t attributes);
+
+// A UTC FILETIME as local "date time" text ("2024-03-01 13:05:09").
+std::string LocalTimeText(platform::FileTime utc);
+
+} // namespace pontix

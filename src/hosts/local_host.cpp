@@ -1,0 +1,639 @@
+#include "hosts/local_host.h"
+
+#include "app/registry_access.h"
+#include "app/trace.h"
+#include "hosts/file_functions.h"
+#include "hosts/listing_order.h"
+#include "hosts/path_functions.h"
+#include "hosts/size_texts.h"
+#include "platform/file_system.h"
+#include "platform/text_encoding.h"
+#include "platform/tick_count.h"
+#include "platform/win32_error.h"
+#include "protocol/staged_file.h"
+#include "xml/xml_element.h"
+#include "xml/xml_error.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace pontix {
+
+namespace {
+
+namespace attr = platform::attr;
+namespace win32 = platform::win32;
+
+constexpr uint32_t kDeleteReadOnlyId = 61468;
+constexpr uint32_t kDeleteSystemId = 61469;
+constexpr uint32_t kConfirmDeleteCaptionId = 61470;
+constexpr uint32_t kDeleteFailReasonId = 61471;
+constexpr uint32_t kReplaceReadOnlyId = 61472;
+constexpr uint32_t kReplaceSystemId = 61474;
+constexpr uint32_t kCopyFailReasonId = 61475;
+constexpr uint32_t kCopyProgressId = 61476;
+constexpr uint32_t kDeleteProgressId = 61491;
+constexpr uint32_t kRenameFailId = 61493;
+constexpr uint32_t kMkdirFailId = 61495;
+constexpr uint32_t kDirectoryExistedId = 61496;
+constexpr uint32_t kReplaceExistingId = 61499;
+constexpr const char* kLargeFileText = "Large File(>4GB) is only supported in NTFS";
+constexpr size_t kMaxMappingListChars = 511;
+
+// The system folders that a drive letter may reach; "/lib" stands for every "/lib*".
+constexpr std::array<std::string_view, 8> kSystemFolders = {"/bin",  "/boot", "/etc", "/proc",
+                                                            "/sbin", "/sys",  "/usr", "/var"};
+
+bool IsNetworkPath(std::string_view path) {
+    return (!path.empty() && path[0] == '\\') || (path.size() > 1 && path[1] == '\\');
+}
+
+bool IsFloppyRoot(std::u16string_view folder) {
+    return folder.size() == 3 &&
+           (folder[0] == u'A' || folder[0] == u'B' || folder[0] == u'a' || folder[0] == u'b') &&
+           folder[1] == u':' && folder[2] == u'\\';
+}
+
+bool IsSystemFolder(std::string_view native) {
+    while (native.size() > 1 && native.back() == '/')
+        native.remove_suffix(1);
+    if (native == "/")
+        return true;
+    for (std::string_view folder : kSystemFolders) {
+        if (native == folder)
+            return true;
+    }
+    return native.substr(0, 4) == "/lib" && native.find('/', 1) == std::string_view::npos;
+}
+
+// Finds the first element of that name, depth first, without regard to case.
+CXML* FindElement(CXML& element, std::string_view name) {
+    if (UpperAscii(element.Name()) == UpperAscii(name))
+        return &element;
+    for (const auto& child : element.Children()) {
+        if (CXML* found = FindElement(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CLocalHost::CLocalHost(const HostServices& services, RegistryAccess& registry)
+    : CBaseHost(services), m_registry(registry) {}
+
+std::u16string CLocalHost::WidePathOf(const std::string& path, const std::u16string& widePath) {
+    return widePath.empty() ? platform::Utf16FromAnsi(path) : widePath;
+}
+
+void CLocalHost::ShowError(const std::string& text) {
+    UserInteraction& ui = Interaction();
+    const bool progress = ui.ProgressRunning();
+    if (progress)
+        ui.ProgressHide();
+    ui.MessageBox(text, "", message_box::kOk | message_box::kIconStop);
+    if (progress)
+        ui.ProgressShow();
+}
+
+void CLocalHost::ShowProgressItem(const std::string& key, uint32_t id, const std::string& name) {
+    if (Interaction().ProgressRunning())
+        Interaction().ProgressItem(HostTexts::Format(ErrorTexts().Load(key, id), {name}));
+}
+
+std::string CLocalHost::DeleteFailText(std::string_view path, std::string_view reason) const {
+    return HostTexts::Format(
+        ErrorTexts().Load("IDS_VARDO_MSG_ERR_DELETE_FAIL_REASON", kDeleteFailReasonId),
+        {path, reason});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creating and renaming
+
+std::string CLocalHost::MakeDirectory(const std::string& path, const std::u16string&) {
+    std::string folder = WithTrailingSeparator(path);
+    std::string result;
+    const uint32_t found = Files().GetAttributes(folder);
+    if (found != platform::kInvalidFileAttributes && (found & attr::kDirectory)) {
+        result = ErrorTexts().Load("", kDirectoryExistedId);
+    } else {
+        for (size_t at = folder.find("\\\\"); at != std::string::npos; at = folder.find("\\\\"))
+            folder.erase(at, 1);
+        if (!Files().CreateFolder(folder))
+            result = ErrorTexts().GetSystemErrorText(platform::LastError());
+    }
+    if (!result.empty()) {
+        ShowError(HostTexts::Format(ErrorTexts().Load("IDS_VARDO_MSG_ERR_MKDIR_FAIL", kMkdirFailId),
+                                    {LeafName(folder), result}));
+    }
+    return result;
+}
+
+std::string CLocalHost::Rename(const std::string& oldPath, const std::string& newPath) {
+    if (Files().Move(oldPath, newPath))
+        return {};
+    const std::string result = ErrorTexts().GetSystemErrorText(platform::LastError());
+    ShowError(HostTexts::Format(ErrorTexts().Load("IDS_VARDO_MSG_ERR_RENAME_FAIL", kRenameFailId),
+                                {LeafName(oldPath), LeafName(newPath), result}));
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Listings
+
+std::vector<CDriveItem> CLocalHost::GetDriveList() {
+    Trace& trace = GetTrace();
+    PX_TRACE(trace, TraceChannel::General, "CLocalHost::GetDriveList start.\r\n");
+    const uint32_t start = platform::TickCount();
+    const platform::DriveTable& drives = Files().Paths().Drives();
+
+    std::vector<CDriveItem> list;
+    const uint32_t mask = drives.LogicalDrives();
+    for (int index = 0; index < 26; ++index) {
+        if (!(mask & (1u << index)))
+            continue;
+        const char letter = static_cast<char>('A' + index);
+        const std::string root = platform::DriveRoot(letter);
+        if (CheckIfThisIsRemoteShareMountDrive(root))
+            continue;
+        const auto type = drives.TypeOf(letter);
+        if (type == platform::DriveType::Unknown || type == platform::DriveType::NoRootDir)
+            continue;
+
+        CDriveItem item;
+        item.m_driveType = static_cast<uint32_t>(type);
+        item.m_name = root.substr(0, 2);
+        item.m_wideName = platform::Utf16FromAnsi(item.m_name);
+        if (letter == 'A' || letter == 'B') {
+            list.push_back(std::move(item));
+            continue;
+        }
+        if (Files().GetAttributes(root) == platform::kInvalidFileAttributes) {
+            const uint32_t error = platform::LastError();
+            PX_TRACE(trace, TraceChannel::General, "PX::GetFileAttributes[%s] Err[%d]\r\n",
+                     root.c_str(), static_cast<int>(error));
+            if (error != win32::kFileNotFound)
+                list.push_back(std::move(item));
+            continue;
+        }
+        if (auto space = Files().GetFreeSpace(root)) {
+            const double cluster =
+                static_cast<double>(space->sectorsPerCluster) * space->bytesPerSector;
+            item.m_freeSize =
+                FormatSizeUnits(cluster * static_cast<double>(space->freeClusters), 3);
+            item.m_totalSize =
+                FormatSizeUnits(cluster * static_cast<double>(space->totalClusters), 3);
+            list.push_back(std::move(item));
+            continue;
+        }
+        const uint32_t error = platform::LastError();
+        PX_TRACE(trace, TraceChannel::General, "PX::GetDiskFreeSpace[%s] Err[%d]\r\n", root.c_str(),
+                 static_cast<int>(error));
+        if (error != win32::kFileNotFound)
+            list.push_back(std::move(item));
+    }
+    PX_TRACE(trace, TraceChannel::General, "CLocalHost::GetDriveList end [%d ticks].\r\n",
+             static_cast<int>(platform::TicksBetween(start, platform::TickCount())));
+    return list;
+}
+
+CFileItem CLocalHost::MakeItem(const platform::FindData& entry, bool wide) const {
+    CFileItem item;
+    item.m_attributes = entry.info.attributes;
+    item.m_name = entry.name;
+    item.m_wideName = entry.WideName();
+    item.m_isFolder = (entry.info.attributes & attr::kDirectory) != 0;
+    item.m_isReparsePoint = (entry.info.attributes & attr::kReparsePoint) != 0;
+    item.m_size = entry.info.size;
+    item.m_sizeText = FormatSizeText(entry.info.size);
+    item.m_writeTimeText = LocalTimeText(entry.info.lastWrite);
+    if (wide) {
+        item.m_timeForm = ItemTimeForm::UnixSeconds;
+        item.m_creation = platform::UnixSecondsFromFileTime(entry.info.creation);
+        item.m_lastWrite = platform::UnixSecondsFromFileTime(entry.info.lastWrite);
+        item.m_lastAccess = platform::UnixSecondsFromFileTime(entry.info.lastAccess);
+    } else {
+        item.m_timeForm = ItemTimeForm::FileTime;
+        item.m_creation = static_cast<int64_t>(entry.info.creation);
+        item.m_lastWrite = static_cast<int64_t>(entry.info.lastWrite);
+        item.m_lastAccess = static_cast<int64_t>(entry.info.lastAccess);
+    }
+    return item;
+}
+
+FileList CLocalHost::ListFolder(const std::u16string& folder, bool wide, bool showErrors) {
+    const std::u16string pattern = WithTrailingSeparator(folder) + u"*.*";
+    auto find = Files().FindFirst(pattern);
+    FileList result;
+    if (!find) {
+        const uint32_t error = platform::LastError();
+        const uint32_t found = Files().GetAttributes(folder);
+        const bool systemFolder =
+            found != platform::kInvalidFileAttributes && (found & attr::kSystem);
+        if (systemFolder || error == win32::kFileNotFound ||
+            (wide && error == win32::kAccessDenied)) {
+            return result;
+        }
+        result.m_outcome = IsFloppyRoot(WithTrailingSeparator(folder)) ? ListOutcome::NothingToShow
+                                                                       : ListOutcome::Failed;
+        if (!wide && showErrors) {
+            const std::string text = HostTexts::Format(
+                " %s : %s", {platform::AnsiFromUtf16(WithTrailingSeparator(folder)),
+                             ErrorTexts().GetSystemErrorText(error)});
+            Interaction().MessageBox(text, "Error",
+                                     message_box::kOk | message_box::kIconExclamation);
+        }
+        return result;
+    }
+    platform::FindData entry;
+    while (find->Next(entry))
+        result.m_items.push_back(MakeItem(entry, wide));
+    SortListing(result.m_items);
+    return result;
+}
+
+FileList CLocalHost::GetFileList(const std::string& folder, const std::u16string& wideFolder,
+                                 bool showErrors) {
+    if (!wideFolder.empty() && !IsNetworkPath(folder)) {
+        FileList list = ListFolder(wideFolder, true, showErrors);
+        if (list.m_outcome == ListOutcome::Listed)
+            return list;
+    }
+    return ListFolder(platform::Utf16FromAnsi(folder), false, showErrors);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copies
+
+std::string CLocalHost::CreateMappedFolder(const std::u16string& folder) {
+    auto target = Context().MapWide(WithTrailingSeparator(folder));
+    if (!target)
+        return ErrorTexts().GetSystemErrorText(win32::kFilenameExceedRange);
+    if (Files().GetAttributes(*target) != platform::kInvalidFileAttributes)
+        return {};
+    if (Files().CreateFolder(*target))
+        return {};
+    return ErrorTexts().GetSystemErrorText(platform::LastError());
+}
+
+std::string CLocalHost::CopyChildTree(const std::string& folder, const std::u16string& wideFolder,
+                                      bool move, bool) {
+    const std::u16string source = WithTrailingSeparator(WidePathOf(folder, wideFolder));
+    std::string error = CreateMappedFolder(source);
+    if (!error.empty())
+        return error;
+
+    auto find = Files().FindFirst(source + u"*.*");
+    if (!find) {
+        // An empty folder has nothing to copy; an unreadable one must not pass as copied.
+        const uint32_t code = platform::LastError();
+        return code == win32::kFileNotFound ? std::string() : ErrorTexts().GetSystemErrorText(code);
+    }
+    platform::FindData entry;
+    while (error.empty() && find->Next(entry)) {
+        if (IsAborted())
+            return ErrorTexts().UserAbortText();
+        const std::u16string path = source + entry.WideName();
+        const std::string ansiPath = platform::AnsiFromUtf16(path);
+        const bool isFolder = (entry.info.attributes & attr::kDirectory) &&
+                              !(entry.info.attributes & attr::kReparsePoint);
+        if (isFolder) {
+            error = CopyChildTree(ansiPath + "\\", path + u"\\", move, false);
+            // The emptied source folder goes; one that kept a skipped file stays.
+            if (error.empty() && move)
+                Files().RemoveFolder(path);
+        } else {
+            error = CopyOneFile(ansiPath, path, move);
+        }
+    }
+    return error;
+}
+
+std::string CLocalHost::SizeTextForConfirm(const std::u16string& path) const {
+    auto info = Files().GetInfo(path);
+    return info ? FormatSizeUnits(static_cast<double>(info->size), 1) : std::string();
+}
+
+std::string CLocalHost::TimeTextForConfirm(const std::u16string& path) const {
+    auto info = Files().GetInfo(path);
+    return info ? LocalTimeText(info->lastWrite) : std::string();
+}
+
+std::optional<ConfirmAnswer> CLocalHost::Confirm(bool replace, ConfirmKind kind,
+                                                 const std::string& text,
+                                                 const std::string& caption,
+                                                 const std::string& path) {
+    if (Shared().m_yesToAll)
+        return std::nullopt;
+    UserInteraction& ui = Interaction();
+    const bool progress = ui.ProgressRunning();
+    if (progress)
+        ui.ProgressHide();
+    const ConfirmQuestion question{kind, text, caption, path};
+    const ConfirmAnswer answer = replace ? ui.ConfirmReplace(question) : ui.ConfirmDelete(question);
+    if (progress)
+        ui.ProgressShow();
+    switch (answer) {
+    case ConfirmAnswer::YesToAll:
+        Shared().m_yesToAll = true;
+        return std::nullopt;
+    case ConfirmAnswer::Yes:
+        return std::nullopt;
+    default:
+        return answer;
+    }
+}
+
+std::string CLocalHost::CopyOneFile(const std::string& file, const std::u16string& wideFile,
+                                    bool move) {
+    const std::u16string source = WidePathOf(file, wideFile);
+    auto mapped = Context().MapWide(source);
+    if (!mapped) {
+        const std::string error = ErrorTexts().GetSystemErrorText(win32::kFilenameExceedRange);
+        ShowError(HostTexts::Format(
+            ErrorTexts().Load("IDS_VARDO_MSG_ERR_COPY_FAIL_REASON", kCopyFailReasonId),
+            {platform::AnsiFromUtf16(source), error}));
+        return error;
+    }
+    const std::u16string target = *mapped;
+    const std::string targetText = platform::AnsiFromUtf16(target);
+    const std::string targetLeaf = LeafName(targetText);
+
+    const uint32_t found = Files().GetAttributes(target);
+    if (found != platform::kInvalidFileAttributes && found != 0) {
+        ConfirmKind kind = ConfirmKind::ReplaceExisting;
+        std::string text;
+        uint32_t clear = attr::kReadOnly;
+        if (found & attr::kSystem) {
+            kind = ConfirmKind::ReplaceSystem;
+            clear = attr::kSystem | attr::kReadOnly;
+            text = targetLeaf + " " +
+                   ErrorTexts().Load("IDS_VARDO_MSG_WRN_CONFIRM_REPLACE_SYSTEM_FILE",
+                                     kReplaceSystemId);
+        } else if (found & attr::kReadOnly) {
+            kind = ConfirmKind::ReplaceReadOnly;
+            text = targetLeaf + " " +
+                   ErrorTexts().Load("IDS_VARDO_MSG_WRN_CONFIRM_REPLACE_READLONLY_FILE",
+                                     kReplaceReadOnlyId);
+        } else {
+            text = HostTexts::Format(
+                ErrorTexts().Load("IDS_VARDO_MSG_WRN_CONFIRM_REPLACE_EXIST_FILE",
+                                  kReplaceExistingId),
+                {targetLeaf, SizeTextForConfirm(target), TimeTextForConfirm(target),
+                 SizeTextForConfirm(source), TimeTextForConfirm(source)});
+        }
+        if (auto refused = Confirm(true, kind, text, "", targetText)) {
+            if (*refused == ConfirmAnswer::Abort)
+                return ErrorTexts().UserAbortText();
+            return {}; // No: this file is skipped
+        }
+        if ((found & clear) && !Files().SetAttributes(target, found & ~clear))
+            return ErrorTexts().GetSystemErrorText(platform::LastError());
+    }
+
+    ShowProgressItem("IDS_VARDO_COPY_PROCESS_MSG", kCopyProgressId,
+                     platform::AnsiFromUtf16(WideLeafName(source)));
+    std::string error = CopyFileData(source, target);
+    if (error.empty() && move)
+        error = DeleteFileClearingReadOnly(Files(), ErrorTexts(), source);
+    if (!error.empty()) {
+        ShowError(HostTexts::Format(
+            ErrorTexts().Load("IDS_VARDO_MSG_ERR_COPY_FAIL_REASON", kCopyFailReasonId),
+            {targetText, error}));
+    }
+    return error;
+}
+
+std::string CLocalHost::CopyFileData(const std::u16string& source, const std::u16string& target) {
+    const platform::FileSystem& files = Files();
+    const HostTexts& texts = ErrorTexts();
+    auto info = files.GetInfo(source);
+    if (!info)
+        return texts.FormatErrMsg(platform::LastError(), true);
+    const bool targetExisted = files.GetAttributes(target) != platform::kInvalidFileAttributes;
+
+    const bool large = info->size > kLargeFileBytes;
+    const TargetVolumeCheck volume =
+        CheckTargetVolume(files, GetTrace(), platform::AnsiFromUtf16(target), info->size, large);
+    if (!volume.m_hasSpace)
+        return texts.GetSystemErrorText(win32::kDiskFull);
+    if (!volume.m_fileSystemOk)
+        return kLargeFileText;
+    if (volume.m_readOnly)
+        return texts.GetSystemErrorText(win32::kWriteProtect);
+
+    auto in = files.OpenFile(source, platform::FileAccess::Read,
+                             platform::CreateDisposition::OpenExisting);
+    if (!in)
+        return texts.FormatErrMsg(platform::LastError(), true);
+    // A staging name of its own: another copy to the same target keeps its file.
+    std::optional<std::u16string> staging;
+    std::optional<platform::File> out;
+    for (int attempt = 0; attempt < 8 && !out; ++attempt) {
+        staging = StagingPathFor(target, ++m_stagingCounter);
+        if (!staging)
+            return texts.GetSystemErrorText(win32::kInvalidName);
+        out = files.OpenFile(*staging, platform::FileAccess::Write,
+                             platform::CreateDisposition::CreateNew);
+        if (!out && platform::LastError() != win32::kFileExists)
+            break;
+    }
+    if (!out)
+        return texts.FormatErrMsg(platform::LastError(), true);
+
+    std::string error;
+    const uint64_t blocks = (info->size + kCopyBlockBytes - 1) / kCopyBlockBytes;
+    std::vector<char> buffer(kCopyBlockBytes);
+    uint64_t written = 0;
+    for (uint64_t block = 0; block < blocks; ++block) {
+        size_t done = 0;
+        const size_t want = static_cast<size_t>(
+            std::min<uint64_t>(kCopyBlockBytes, info->size - block * kCopyBlockBytes));
+        if (!in->Read(buffer.data(), want, done) || !out->Write(buffer.data(), done)) {
+            error = texts.FormatErrMsg(platform::LastError(), true);
+            break;
+        }
+        if (done < want) {
+            // The source shrank while it was copied: what was read is not the file.
+            error = texts.FormatErrMsg(win32::kHandleEof, true);
+            break;
+        }
+        ++written;
+        if (Interaction().ProgressRunning())
+            Interaction().ProgressStep(block + 1, blocks);
+        if (IsAborted()) {
+            error = texts.UserAbortText();
+            break;
+        }
+    }
+    const bool complete = error.empty() && written == blocks;
+    if (complete) {
+        if (!out->SetTimes(&info->creation, &info->lastAccess, &info->lastWrite) || !out->Close()) {
+            error = texts.FormatErrMsg(platform::LastError(), true);
+        }
+    }
+    out.reset();
+    in.reset();
+    if (error.empty()) {
+        if (!files.Move(*staging, target, targetExisted))
+            error = texts.FormatErrMsg(platform::LastError(), true);
+        else
+            files.SetAttributes(target, info->attributes);
+    }
+    if (!error.empty())
+        files.DeleteFile(*staging);
+    return error;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deletes
+
+bool CLocalHost::IsProtectedPath(std::u16string_view path) const {
+    std::u16string windowsPath(path);
+    while (windowsPath.size() > 1 && windowsPath.back() == u'\\')
+        windowsPath.pop_back();
+    if (windowsPath.size() == 2 && windowsPath[1] == u':')
+        return true;
+    if (!m_documentsFolder.empty() &&
+        platform::AnsiFromUtf16(windowsPath) == WithoutTrailingSeparator(m_documentsFolder)) {
+        return true;
+    }
+    auto native = Files().ToNative(windowsPath);
+    if (!native)
+        return false;
+    if (IsSystemFolder(*native))
+        return true;
+    std::string folder = *native;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    for (const auto& entry : Files().Paths().Drives().Entries()) {
+        if (entry.kind != platform::DriveTargetKind::Folder)
+            continue;
+        std::string root = entry.target;
+        while (root.size() > 1 && root.back() == '/')
+            root.pop_back();
+        if (root == folder)
+            return true;
+    }
+    return false;
+}
+
+std::string CLocalHost::RemoveProtectedItem(const std::u16string& path, uint32_t attributes) {
+    std::string error;
+    if (IsProtectedPath(path)) {
+        error = ErrorTexts().FormatErrMsg(win32::kCurrentDirectory, true);
+    } else {
+        // A link is removed itself, never what it points at.
+        const bool folder = (attributes & attr::kDirectory) && !(attributes & attr::kReparsePoint);
+        const bool done = folder ? Files().RemoveFolder(path) : Files().DeleteFile(path);
+        if (!done)
+            error = ErrorTexts().FormatErrMsg(platform::LastError(), true);
+    }
+    if (!error.empty())
+        ShowError(DeleteFailText(platform::AnsiFromUtf16(path), error));
+    return error;
+}
+
+std::string CLocalHost::DeleteOneFile(const std::string& file, const std::u16string& wideFile,
+                                      bool& folderMayGo) {
+    const std::u16string path = WidePathOf(file, wideFile);
+    const std::string pathText = platform::AnsiFromUtf16(path);
+    const std::string leaf = LeafName(pathText);
+    ShowProgressItem("IDS_VARDO_DELDIR_PROCESS_MSG", kDeleteProgressId, leaf);
+
+    uint32_t found = Files().GetAttributes(path);
+    if (found != platform::kInvalidFileAttributes) {
+        struct Check {
+            uint32_t bit;
+            ConfirmKind kind;
+            uint32_t textId;
+            uint32_t clear;
+        };
+        const Check checks[] = {
+            {attr::kSystem, ConfirmKind::DeleteSystem, kDeleteSystemId,
+             attr::kSystem | attr::kReadOnly},
+            {attr::kReadOnly, ConfirmKind::DeleteReadOnly, kDeleteReadOnlyId, attr::kReadOnly},
+        };
+        for (const Check& check : checks) {
+            if (!(found & check.bit))
+                continue;
+            const std::string text = leaf + " " + ErrorTexts().Load("", check.textId);
+            const std::string caption = ErrorTexts().Load("", kConfirmDeleteCaptionId);
+            if (auto refused = Confirm(false, check.kind, text, caption, pathText)) {
+                Shared().m_allRemoved = false;
+                if (*refused == ConfirmAnswer::Abort)
+                    return DeleteFailText(pathText, ErrorTexts().UserAbortText());
+                folderMayGo = false;
+                return {};
+            }
+            const uint32_t cleared = found & ~check.clear;
+            if (!Files().SetAttributes(path, cleared))
+                return DeleteFailText(pathText,
+                                      ErrorTexts().GetSystemErrorText(platform::LastError()));
+            found = cleared;
+        }
+    } else {
+        found = platform::kInvalidFileAttributes & ~attr::kReparsePoint;
+    }
+    return RemoveProtectedItem(path, found);
+}
+
+std::string CLocalHost::DeleteChildTree(const std::string& folder, const std::u16string& wideFolder,
+                                        bool& folderMayGo) {
+    const std::u16string source = WithTrailingSeparator(WidePathOf(folder, wideFolder));
+    auto find = Files().FindFirst(source + u"*.*");
+    if (!find && platform::LastError() != win32::kFileNotFound) {
+        return DeleteFailText(platform::AnsiFromUtf16(source),
+                              ErrorTexts().FormatErrMsg(platform::LastError(), true));
+    }
+    std::string error;
+    platform::FindData entry;
+    while (find && error.empty() && find->Next(entry)) {
+        if (IsAborted())
+            return ErrorTexts().UserAbortText();
+        const std::u16string path = source + entry.WideName();
+        const bool isFolder = (entry.info.attributes & attr::kDirectory) &&
+                              !(entry.info.attributes & attr::kReparsePoint);
+        if (isFolder)
+            error = DeleteChildTree(platform::AnsiFromUtf16(path), path, folderMayGo);
+        else
+            error = DeleteOneFile(platform::AnsiFromUtf16(path), path, folderMayGo);
+    }
+    if (error.empty() && folderMayGo) {
+        const std::u16string self = source.substr(0, source.size() - 1);
+        error = DeleteOneFile(platform::AnsiFromUtf16(self), self, folderMayGo);
+    }
+    return error;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drives mapped to the other computer
+
+bool CLocalHost::CheckIfThisIsRemoteShareMountDrive(std::string_view drive) {
+    bool yes = false;
+    std::string value =
+        m_registry.ReadText(RegistryHive::LocalMachine, "Software\\Brelloc", "NetMappingList")
+            .value_or("");
+    if (value.size() > kMaxMappingListChars)
+        value.resize(kMaxMappingListChars);
+    const std::string wanted = UpperAscii(drive);
+    if (!value.empty() && wanted.size() > 1) {
+        // A value that does not read as a whole document maps no drive.
+        CXML document;
+        XmlClearLastError();
+        const bool read = document.ParseDocument(value) && XmlLastSucceeded();
+        CXML* list = read ? FindElement(document, "DriveMapList") : nullptr;
+        for (size_t i = 0; list && !yes && i < list->Children().size(); ++i) {
+            CXML* local = list->Children()[i]->FindChild("LocalMapDrive", 1);
+            const std::string text = local ? UpperAscii(local->Text()) : std::string();
+            yes = text.size() > 1 && text[0] == wanted[0];
+        }
+    }
+    PX_TRACE(GetTrace(), TraceChannel::General,
+             "PX::CheckIfThisIsRemoteShareMountDrive(): strDrive: %s, bYes: %d",
+             std::string(drive).c_str(), yes ? 1 : 0);
+    return yes;
+}
+
+} // namespace pontix
