@@ -1,0 +1,474 @@
+// The hosts end to end: pontix-bridge runs as a child process, and two complete instances in
+// this process (application object, link threads, file service, local and remote host, copy
+// and delete drivers) sit on its two ports, each with its own drive C:. The copy driver moves
+// trees between them as the explorer would.
+
+#include "app/frame_messages.h"
+#include "app/language_texts.h"
+#include "app/platform_config_access.h"
+#include "hosts/copy_tree.h"
+#include "hosts/delete_driver.h"
+#include "hosts/headless_interaction.h"
+#include "hosts/host_shared_state.h"
+#include "hosts/local_host.h"
+#include "hosts/remote_host.h"
+#include "link_instance.h"
+#include "platform/drive_table.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/signal_wait.h"
+#include "platform/text_encoding.h"
+#include "protocol/remote_file_hooks.h"
+#include "protocol/transfer_file_store.h"
+#include "sim/bridge_server.h"
+#include "support/scratch_dir.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <openssl/evp.h>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pontix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kOffLine = "Remote application is off-line.";
+
+std::string Sha256Of(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+    std::vector<char> buffer(1 << 20);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        EVP_DigestUpdate(context, buffer.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, digest, &length);
+    EVP_MD_CTX_free(context);
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        static const char kHex[] = "0123456789abcdef";
+        text += kHex[digest[i] >> 4];
+        text += kHex[digest[i] & 15];
+    }
+    return text;
+}
+
+// What a tree holds: every path below its root with, for files, the digest and the time.
+struct TreeEntry {
+    bool m_folder = false;
+    std::uintmax_t m_size = 0;
+    std::string m_sha;
+    fs::file_time_type m_written{};
+    bool operator==(const TreeEntry&) const = default;
+};
+using TreeImage = std::map<std::string, TreeEntry>;
+
+TreeImage ImageOf(const fs::path& root) {
+    TreeImage image;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        TreeEntry item;
+        item.m_folder = entry.is_directory();
+        if (!item.m_folder) {
+            item.m_size = entry.file_size();
+            item.m_sha = Sha256Of(entry.path());
+            item.m_written = entry.last_write_time();
+        }
+        image[fs::relative(entry.path(), root).generic_string()] = item;
+    }
+    return image;
+}
+
+bool HasHiddenFile(const fs::path& root) {
+    if (!fs::exists(root))
+        return false;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().filename().string().front() == '.')
+            return true;
+    return false;
+}
+
+void WriteFile(const fs::path& path, std::size_t size, std::uint32_t seed) {
+    fs::create_directories(path.parent_path());
+    std::vector<char> bytes(size);
+    std::uint32_t x = seed * 2654435761u + 7u;
+    for (char& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<char>(x >> 16);
+    }
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+    // A whole second, so that the time survives every conversion on the way exactly.
+    fs::last_write_time(path, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(
+                                  std::chrono::seconds(1'600'000'000 + seed))));
+}
+
+std::u16string Wide(const std::string& text) {
+    return platform::Utf16FromAnsi(text);
+}
+
+// One PC: its drive C:, the application object with its link and file service, and the
+// hosts with the copy and delete drivers as the explorer has them.
+class HostPc {
+public:
+    HostPc(std::string portSocket, const fs::path& folder, const fs::path& home)
+        : m_folder(folder), m_access(std::move(portSocket)),
+          m_provider(
+              m_trace, m_access, m_engine, [] { return std::vector<char>{'E'}; },
+              [] { return std::uint32_t{1u << 4}; }),
+          m_drives(WriteDrivesIni(folder, home)), m_files(m_drives), m_store(m_files),
+          m_hooks(m_trace, m_files, m_store, m_kernelHost, {false, 7}),
+          m_app(
+              m_trace, m_mailbox, m_provider, m_locks,
+              CPontixApp::Folders{folder.string(), (folder / "pontix").string(), nullptr, nullptr},
+              &m_hooks),
+          m_interaction(m_trace), m_texts(
+                                      m_profile, "", [] { return std::uint16_t{0x409}; }, m_trace),
+          m_registry((folder / "cfg").string()), m_services{m_hostShared, m_interaction, m_texts,
+                                                            m_files, m_trace},
+          m_localHost(m_services, m_registry),
+          m_copy({m_clipboard, m_hostShared, m_interaction, m_texts, m_files, m_trace},
+                 m_localHost),
+          m_delete({m_clipboard, m_hostShared, m_interaction, m_texts, m_trace}, m_localHost) {
+        if (std::getenv("PONTIX_E2E_TRACE")) {
+            m_trace.SetSwitch(TraceChannel::General, true);
+            m_trace.SetSwitch(TraceChannel::Transfer, true);
+        }
+        m_hooks.Attach(m_app.Link());
+        m_remoteHost = std::make_unique<CRemoteHost>(
+            m_services, RemoteHostLink{m_hooks.Service()->Client(), m_app.Link().State(), m_ids},
+            RemoteHostTimes{});
+        m_copy.SetRemoteHost(m_remoteHost.get());
+    }
+    ~HostPc() {
+        if (m_main.joinable()) {
+            m_mailbox.PostFrameMessage(frame_message::kClose, 0, 0);
+            m_main.join();
+        }
+    }
+
+    void Start() {
+        m_main = std::thread([this] {
+            if (m_app.InitInstance({"pontix", "Driver", "E"}))
+                m_app.RunMessageLoop();
+            m_app.ExitInstance();
+        });
+    }
+
+    CCKernel& Client() { return m_hooks.Service()->Client(); }
+    CSKernel& Server() { return m_hooks.Service()->Server(); }
+    fs::path Native(const std::string& relative) const { return m_folder / "c" / relative; }
+
+    // A selected item of this PC's drive C: as the explorer of `hostTag` lists it.
+    CSelItem Item(const std::string& relative, std::string_view hostTag) const {
+        CSelItem item;
+        item.m_hostTag = std::string(hostTag);
+        item.m_path = "C:\\" + relative;
+        for (char& c : item.m_path)
+            if (c == '/')
+                c = '\\';
+        item.m_widePath = Wide(item.m_path);
+        item.m_type = fs::is_directory(Native(relative)) ? "D" : "F";
+        if (item.m_type == "F")
+            item.m_size = fs::file_size(Native(relative));
+        return item;
+    }
+
+    // Runs the pending transfer: `items` into `targetFolder` ("C:\..." of the target host).
+    std::string CopyTree(std::vector<CSelItem> items, std::string_view targetHost,
+                         const std::string& targetFolder, bool move) {
+        m_clipboard.SetSelection(std::move(items));
+        m_clipboard.SetTarget(std::string(targetHost), targetFolder, Wide(targetFolder));
+        m_clipboard.SetMode(move ? "M" : "C");
+        return m_copy.CopyTree(move, false);
+    }
+
+    Trace m_trace;
+    fs::path m_folder;
+    MainThreadMailbox m_mailbox;
+    EngineShared m_engine;
+    SimulatorPortAccess m_access;
+    ZevBridgeProvider m_provider;
+    LocalLocks m_locks;
+    KernelHost m_kernelHost;
+    platform::DriveTable m_drives;
+    platform::FileSystem m_files;
+    PlatformTransferFileStore m_store;
+    RemoteFileHooks m_hooks;
+    CPontixApp m_app;
+    std::thread m_main;
+
+    HostSharedState m_hostShared;
+    HeadlessInteraction m_interaction;
+    PlatformProfileAccess m_profile;
+    LanguageTexts m_texts;
+    PlatformRegistryAccess m_registry;
+    HostServices m_services;
+    CLocalHost m_localHost;
+    TransferIdSource m_ids;
+    std::unique_ptr<CRemoteHost> m_remoteHost;
+    ClipboardState m_clipboard;
+    CopyDriver m_copy;
+    DeleteDriver m_delete;
+
+private:
+    static std::string WriteDrivesIni(const fs::path& folder, const fs::path& home) {
+        fs::create_directories(folder / "c");
+        fs::create_directories(folder / "cfg");
+        std::ofstream(folder / "cfg" / "drives.ini")
+            << "C = " << (folder / "c").string() << "\nD = " << home.string() << "\n";
+        return (folder / "cfg").string();
+    }
+};
+
+class HostsE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetEnv("HOME", (dir.path() / "home").string());
+        platform::SetEnv("XDG_DATA_HOME", (dir.path() / "home" / "data").string());
+        platform::SetEnv("XDG_CONFIG_HOME", (dir.path() / "home" / "config").string());
+        fs::create_directories(dir.path() / "home");
+        fs::create_directories(dir.path() / "sock");
+        bridge = platform::Process::Start(
+            {PONTIX_BRIDGE_PROGRAM, "--socket-dir", (dir.path() / "sock").string()});
+        ASSERT_TRUE(bridge);
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(Socket("control.sock")); }));
+        a = std::make_unique<HostPc>(Socket("port-a.sock"), dir.path() / "a", dir.path() / "home");
+        b = std::make_unique<HostPc>(Socket("port-b.sock"), dir.path() / "b", dir.path() / "home");
+        a->Start();
+        b->Start();
+        ASSERT_TRUE(WaitFor([&] {
+            return a->Client().LoggedIn() && b->Client().LoggedIn() &&
+                   !a->Client().RemoteDrives().empty() && !b->Client().RemoteDrives().empty();
+        })) << "the login answers did not arrive";
+    }
+    void TearDown() override {
+        a.reset();
+        b.reset();
+        if (bridge) {
+            platform::SendTerminationSignal(bridge->Pid());
+            if (!bridge->Wait(10000)) {
+                bridge->Kill();
+                bridge->Wait(5000);
+            }
+        }
+    }
+    std::string Socket(const char* name) const { return (dir.path() / "sock" / name).string(); }
+    std::string Control(const std::string& line) {
+        std::uint32_t error = 0;
+        return sim::SendControl(Socket("control.sock"), line, error);
+    }
+
+    ScratchDir dir{"hosts-e2e"};
+    std::optional<platform::Process> bridge;
+    std::unique_ptr<HostPc> a, b;
+};
+
+// A tree with folders, empty folders, empty files, non-ASCII names and files of more than
+// one block.
+void MakeTree(const fs::path& root) {
+    WriteFile(root / "top.txt", 1234, 1);
+    WriteFile(root / "empty.bin", 0, 2);
+    WriteFile(root / "big" / "two-blocks.dat", 8'381'313, 3);
+    WriteFile(root / "big" / "three-blocks.dat", 2 * 8'381'312 + 77, 4);
+    WriteFile(root / "Grüße" / "naïve café.txt", 4097, 5);
+    WriteFile(root / "Grüße" / "日本語" / "ファイル.txt", 65'536, 6);
+    WriteFile(root / "Grüße" / "日本語" / "nothing", 0, 7);
+    fs::create_directories(root / "empty folder");
+    fs::create_directories(root / "nested" / "deeper" / "deepest");
+    for (int i = 0; i < 40; ++i)
+        WriteFile(root / "nested" / ("small" + std::to_string(i)), static_cast<std::size_t>(i * 97),
+                  100u + static_cast<std::uint32_t>(i));
+}
+
+TEST_F(HostsE2e, CopyTreeUploadsAndDownloadsATreeByteForByteWithTimes) {
+    MakeTree(a->Native("tree"));
+    WriteFile(a->Native("loose one.txt"), 10, 40);
+    WriteFile(a->Native("loose two.bin"), 9'000'000, 41);
+    const TreeImage original = ImageOf(a->Native("tree"));
+    fs::create_directories(b->Native("in"));
+
+    // Upload: a folder and two files dropped together on the other PC's folder.
+    EXPECT_EQ(a->CopyTree({a->Item("tree", kLocalHostTag), a->Item("loose one.txt", kLocalHostTag),
+                           a->Item("loose two.bin", kLocalHostTag)},
+                          kRemoteHostTag, "C:\\in", false),
+              "");
+    EXPECT_EQ(ImageOf(b->Native("in/tree")), original);
+    for (const char* loose : {"loose one.txt", "loose two.bin"}) {
+        EXPECT_EQ(Sha256Of(b->Native(std::string("in/") + loose)), Sha256Of(a->Native(loose)));
+        EXPECT_EQ(fs::last_write_time(b->Native(std::string("in/") + loose)),
+                  fs::last_write_time(a->Native(loose)));
+    }
+    EXPECT_TRUE(fs::exists(a->Native("tree/top.txt"))) << "a copy keeps its sources";
+
+    // Download: the uploaded tree comes back from the other PC's window, as its explorer
+    // selects it there.
+    fs::create_directories(a->Native("back"));
+    EXPECT_EQ(a->CopyTree(
+                  {b->Item("in/tree", kRemoteHostTag), b->Item("in/loose two.bin", kRemoteHostTag)},
+                  kLocalHostTag, "C:\\back", false),
+              "");
+    EXPECT_EQ(ImageOf(a->Native("back/tree")), original);
+    EXPECT_EQ(Sha256Of(a->Native("back/loose two.bin")), Sha256Of(a->Native("loose two.bin")));
+    EXPECT_FALSE(HasHiddenFile(a->Native("back"))) << "no staging file stays behind";
+    EXPECT_FALSE(HasHiddenFile(b->Native("in")));
+}
+
+TEST_F(HostsE2e, AMoveDeletesTheSourcesOnlyAfterSuccess) {
+    MakeTree(a->Native("moving"));
+    WriteFile(a->Native("single.txt"), 3000, 9);
+    const TreeImage original = ImageOf(a->Native("moving"));
+    fs::create_directories(b->Native("dest"));
+
+    // A read-only other PC refuses: nothing arrives and nothing is deleted here.
+    b->Server().SetReadOnly(true);
+    const std::string refused =
+        a->CopyTree({a->Item("moving", kLocalHostTag), a->Item("single.txt", kLocalHostTag)},
+                    kRemoteHostTag, "C:\\dest", true);
+    EXPECT_EQ(refused, "Remote Host is set to Read Only!");
+    EXPECT_EQ(ImageOf(a->Native("moving")), original);
+    EXPECT_TRUE(fs::exists(a->Native("single.txt")));
+    b->Server().SetReadOnly(false);
+
+    EXPECT_EQ(a->CopyTree({a->Item("moving", kLocalHostTag), a->Item("single.txt", kLocalHostTag)},
+                          kRemoteHostTag, "C:\\dest", true),
+              "");
+    EXPECT_EQ(ImageOf(b->Native("dest/moving")), original);
+    EXPECT_TRUE(fs::exists(b->Native("dest/single.txt")));
+    EXPECT_FALSE(fs::exists(a->Native("moving")));
+    EXPECT_FALSE(fs::exists(a->Native("single.txt")));
+
+    // And back: a move from the other PC deletes its sources there once they are here.
+    fs::create_directories(a->Native("home"));
+    EXPECT_EQ(a->CopyTree({b->Item("dest/moving", kRemoteHostTag),
+                           b->Item("dest/single.txt", kRemoteHostTag)},
+                          kLocalHostTag, "C:\\home", true),
+              "");
+    EXPECT_EQ(ImageOf(a->Native("home/moving")), original);
+    EXPECT_TRUE(fs::exists(a->Native("home/single.txt")));
+    EXPECT_FALSE(fs::exists(b->Native("dest/moving")));
+    EXPECT_FALSE(fs::exists(b->Native("dest/single.txt")));
+}
+
+TEST_F(HostsE2e, ARemoteFolderDeleteEndsInTheOtherPcsTrash) {
+    WriteFile(b->Native("doomed/inner/keep-me.txt"), 321, 11);
+    WriteFile(b->Native("doomed/file.txt"), 5, 12);
+    WriteFile(b->Native("lonely.txt"), 5, 13);
+    const std::string error = a->m_delete.DeleteSelection(
+        {b->Item("doomed", kRemoteHostTag), b->Item("lonely.txt", kRemoteHostTag)},
+        *a->m_remoteHost, true);
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(fs::exists(b->Native("doomed")));
+    EXPECT_FALSE(fs::exists(b->Native("lonely.txt")));
+    const fs::path trash = dir.path() / "home" / "data" / "Trash" / "files";
+    bool found = false;
+    if (fs::exists(trash))
+        for (const auto& entry : fs::directory_iterator(trash))
+            found = found || fs::exists(entry.path() / "inner" / "keep-me.txt");
+    EXPECT_TRUE(found) << "the folder is in the trash with its content";
+}
+
+TEST_F(HostsE2e, ReplaceConfirmationsAreAskedForExistingTargetsAndHonoured) {
+    struct Case {
+        const char* name;
+        ConfirmAnswer answer;
+        bool replaced;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"No keeps the target", ConfirmAnswer::No, false, ""},
+        {"Yes replaces it", ConfirmAnswer::Yes, true, ""},
+        {"Abort keeps it and ends the copy", ConfirmAnswer::Abort, false, "User Abort !!"},
+    };
+    for (const bool upload : {true, false}) {
+        HostPc& from = upload ? *a : *b;
+        HostPc& to = upload ? *b : *a;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (upload ? " (upload)" : " (download)"));
+            // A larger target is to be replaced by a smaller source.
+            WriteFile(from.Native("src/file.dat"), 1000, 20);
+            WriteFile(from.Native("src/other.dat"), 10, 21);
+            WriteFile(to.Native("dst/file.dat"), 50'000, 22);
+            fs::remove(to.Native("dst/other.dat"));
+            a->m_interaction.ClearRecords();
+            a->m_interaction.QueueConfirmAnswer(c.answer);
+            const std::string tag(upload ? kLocalHostTag : kRemoteHostTag);
+            EXPECT_EQ(a->CopyTree({from.Item("src/file.dat", tag), from.Item("src/other.dat", tag)},
+                                  upload ? kRemoteHostTag : kLocalHostTag, "C:\\dst", false),
+                      c.error);
+            std::vector<HeadlessInteraction::Question> replaces;
+            for (const auto& question : a->m_interaction.Questions())
+                if (question.m_asked == HeadlessInteraction::Asked::Replace)
+                    replaces.push_back(question);
+            ASSERT_EQ(replaces.size(), 1u) << "asked once, for the existing target only";
+            EXPECT_NE(replaces[0].m_text.find("file.dat"), std::string::npos) << replaces[0].m_text;
+            EXPECT_EQ(fs::file_size(to.Native("dst/file.dat")), c.replaced ? 1000u : 50'000u);
+            if (c.replaced) {
+                EXPECT_EQ(Sha256Of(to.Native("dst/file.dat")),
+                          Sha256Of(from.Native("src/file.dat")));
+            }
+            EXPECT_EQ(fs::exists(to.Native("dst/other.dat")), c.answer != ConfirmAnswer::Abort);
+            EXPECT_FALSE(HasHiddenFile(to.Native("dst")));
+        }
+    }
+}
+
+TEST_F(HostsE2e, ALinkCutDuringACopyEndsItOffLineWithoutAPartialFile) {
+    WriteFile(b->Native("out/large.dat"), 48'000'000, 30);
+    fs::create_directories(a->Native("in"));
+    // Slow enough that the cut falls into the transfer.
+    ASSERT_EQ(Control("rate 4000000"), "OK");
+    std::string result = "not finished";
+    std::thread copy([&] {
+        result =
+            a->CopyTree({b->Item("out/large.dat", kRemoteHostTag)}, kLocalHostTag, "C:\\in", false);
+    });
+    const bool started = WaitFor([&] { return HasHiddenFile(a->Native("in")); });
+    Control("unplug B 3000");
+    copy.join();
+    ASSERT_TRUE(started) << "the transfer never began";
+    EXPECT_EQ(result, kOffLine);
+    EXPECT_FALSE(fs::exists(a->Native("in/large.dat")));
+    EXPECT_TRUE(WaitFor([&] { return !HasHiddenFile(a->Native("in")); }))
+        << "the staged part is deleted";
+    Control("rate unlimited");
+}
+
+TEST_F(HostsE2e, AnAbortDuringADownloadEndsItAndTheLinkGoesOn) {
+    WriteFile(b->Native("out/large.dat"), 48'000'000, 31);
+    WriteFile(b->Native("out/small.dat"), 100, 32);
+    fs::create_directories(a->Native("in"));
+    ASSERT_EQ(Control("rate 4000000"), "OK");
+    std::string result = "not finished";
+    std::thread copy([&] {
+        result =
+            a->CopyTree({b->Item("out/large.dat", kRemoteHostTag)}, kLocalHostTag, "C:\\in", false);
+    });
+    // The progress dialog's Abort, once data arrives.
+    const bool started = WaitFor([&] { return HasHiddenFile(a->Native("in")); });
+    a->m_hostShared.m_abort = true;
+    copy.join();
+    Control("rate unlimited");
+    ASSERT_TRUE(started) << "the transfer never began";
+    EXPECT_EQ(result, "User Abort !!");
+    EXPECT_FALSE(a->m_hostShared.m_abort) << "the abort ends exactly one transfer";
+    EXPECT_FALSE(fs::exists(a->Native("in/large.dat")));
+    EXPECT_TRUE(WaitFor([&] { return !HasHiddenFile(a->Native("in")); }));
+    EXPECT_EQ(
+        a->CopyTree({b->Item("out/small.dat", kRemoteHostTag)}, kLocalHostTag, "C:\\in", false),
+        "");
+    EXPECT_EQ(Sha256Of(a->Native("in/small.dat")), Sha256Of(b->Native("out/small.dat")));
+}
+
+} // namespace
+} // namespace pontix::test
