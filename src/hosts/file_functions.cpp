@@ -4,6 +4,7 @@
 #include "hosts/host_texts.h"
 #include "hosts/path_functions.h"
 #include "platform/file_system.h"
+#include "platform/folders.h"
 #include "platform/text_encoding.h"
 #include "platform/win32_error.h"
 
@@ -133,6 +134,19 @@ bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,
         done = files.SetTimes(file, &creation, nullptr, &lastWrite);
     }
     return files.SetAttributes(file, attributes) && done;
+}
+
+std::string GetDownloadsFolder(const platform::FileSystem& files) {
+    auto native = platform::SpecialFolderPath(platform::SpecialFolder::Downloads, true);
+    if (!native)
+        return {};
+    auto windows = files.Paths().ToWindows(*native);
+    if (!windows)
+        return {};
+    std::string folder = *windows;
+    if (folder.size() > 3 && folder.back() == '\\')
+        folder.pop_back();
+    return folder;
 }
 
 std::string LocalTimeText(platform::FileTime utc) {

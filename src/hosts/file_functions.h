@@ -49,6 +49,10 @@ bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,
                   platform::FileTime localCreation, platform::FileTime localLastAccess,
                   platform::FileTime localLastWrite, uint32_t attributes);
 
+// The user's Downloads folder in the Windows form without a trailing "\", or empty when it is
+// missing or no drive reaches it.
+std::string GetDownloadsFolder(const platform::FileSystem& files);
+
 // A UTC FILETIME as local "date time" text ("2024-03-01 13:05:09").
 std::string LocalTimeText(platform::FileTime utc);
 

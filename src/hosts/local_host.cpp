@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <vector>
 
 namespace pontix {
@@ -280,7 +281,14 @@ std::string CLocalHost::CreateMappedFolder(const std::u16string& folder) {
 std::string CLocalHost::CopyChildTree(const std::string& folder, const std::u16string& wideFolder,
                                       bool move, bool) {
     const std::u16string source = WithTrailingSeparator(WidePathOf(folder, wideFolder));
-    std::string error = CreateMappedFolder(source);
+    std::string error;
+    try {
+        error = CreateMappedFolder(source);
+    } catch (const std::exception& failure) {
+        error = HostTexts::ExceptionText(
+            HostTexts::Format("Create directory \"%s\"", {platform::AnsiFromUtf16(source)}),
+            failure.what());
+    }
     if (!error.empty())
         return error;
 
@@ -394,7 +402,13 @@ std::string CLocalHost::CopyOneFile(const std::string& file, const std::u16strin
 
     ShowProgressItem("IDS_VARDO_COPY_PROCESS_MSG", kCopyProgressId,
                      platform::AnsiFromUtf16(WideLeafName(source)));
-    std::string error = CopyFileData(source, target);
+    std::string error;
+    try {
+        error = CopyFileData(source, target);
+    } catch (const std::exception& failure) {
+        error = HostTexts::ExceptionText(HostTexts::Format("Copy file \"%s\"", {targetText}),
+                                         failure.what());
+    }
     if (error.empty() && move)
         error = DeleteFileClearingReadOnly(Files(), ErrorTexts(), source);
     if (!error.empty()) {
@@ -576,7 +590,12 @@ std::string CLocalHost::DeleteOneFile(const std::string& file, const std::u16str
     } else {
         found = platform::kInvalidFileAttributes & ~attr::kReparsePoint;
     }
-    return RemoveProtectedItem(path, found);
+    try {
+        return RemoveProtectedItem(path, found);
+    } catch (const std::exception& failure) {
+        return HostTexts::ExceptionText(HostTexts::Format("Delete file \"%s\"", {pathText}),
+                                        failure.what());
+    }
 }
 
 std::string CLocalHost::DeleteChildTree(const std::string& folder, const std::u16string& wideFolder,

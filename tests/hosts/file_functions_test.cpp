@@ -1,0 +1,96 @@
+#include "hosts/file_functions.h"
+#include "hosts/host_texts.h"
+#include "local_host_fixture.h"
+#include "platform/file_times.h"
+#include "platform/win32_error.h"
+
+#include <gmock/gmock.h>
+
+namespace pontix::test {
+namespace {
+
+using FileFunctions = LocalHostFixture;
+
+TEST_F(FileFunctions, CreateFolderPathMakesTheMissingChain) {
+    uint32_t error = 0;
+    EXPECT_TRUE(CreateFolderPath(*m_files, std::u16string(u"C:\\a\\b\\c\\"), error));
+    EXPECT_EQ(error, 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(Native('C', "a/b/c")));
+    EXPECT_TRUE(CreateFolderPath(*m_files, std::string_view("C:\\a\\x"), error));
+    EXPECT_TRUE(std::filesystem::is_directory(Native('C', "a/x")));
+
+    EXPECT_FALSE(CreateFolderPath(*m_files, std::u16string(u""), error));
+    EXPECT_EQ(error, platform::win32::kPathNotFound);
+    EXPECT_FALSE(CreateFolderPath(*m_files, std::u16string(u"C:\\a"), error));
+    EXPECT_EQ(error, platform::win32::kAlreadyExists);
+    MakeFile('C', "file", 1);
+    EXPECT_FALSE(CreateFolderPath(*m_files, std::u16string(u"C:\\file\\sub"), error));
+    EXPECT_NE(error, 0u);
+}
+
+TEST_F(FileFunctions, CreateEmptyFileTruncatesAndMakesParents) {
+    uint32_t error = 0;
+    EXPECT_TRUE(CreateEmptyFile(*m_files, u"C:\\deep\\er\\e.txt", error));
+    EXPECT_EQ(std::filesystem::file_size(Native('C', "deep/er/e.txt")), 0u);
+    MakeFile('C', "full", 100);
+    EXPECT_TRUE(CreateEmptyFile(*m_files, u"C:\\full", error));
+    EXPECT_EQ(std::filesystem::file_size(Native('C', "full")), 0u);
+}
+
+TEST_F(FileFunctions, DeleteClearsReadOnlyAndReportsFailures) {
+    HostTexts texts(*m_texts, m_shared, m_trace);
+    MakeFile('C', "ro", 1);
+    MakeReadOnly('C', "ro");
+    EXPECT_EQ(DeleteFileClearingReadOnly(*m_files, texts, u"C:\\ro"), "");
+    EXPECT_FALSE(Exists('C', "ro"));
+    EXPECT_EQ(DeleteFileClearingReadOnly(*m_files, texts, u"C:\\ro"),
+              "Delete \"C:\\ro\" fail, reason: " + platform::SystemErrorText(2));
+}
+
+TEST_F(FileFunctions, SetFileTimesTakesLocalTimes) {
+    MakeFile('C', "t", 1);
+    const platform::FileTime utc = platform::FileTimeFromUnix(1'600'000'000);
+    const platform::FileTime local = platform::LocalFileTimeFromFileTime(utc);
+    EXPECT_TRUE(SetFileTimes(*m_files, u"C:\\t", local, local, local, platform::attr::kReadOnly));
+    auto info = m_files->GetInfo("C:\\t");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->lastWrite, utc);
+    EXPECT_TRUE(info->attributes & platform::attr::kReadOnly);
+}
+
+TEST_F(FileFunctions, TargetVolumeSpaceAndFlags) {
+    const TargetVolumeCheck small = CheckTargetVolume(*m_files, m_trace, "C:\\x", 1, true);
+    EXPECT_TRUE(small.m_hasSpace);
+    EXPECT_FALSE(small.m_readOnly);
+    const TargetVolumeCheck huge =
+        CheckTargetVolume(*m_files, m_trace, "C:\\x", uint64_t{1} << 62, false);
+    EXPECT_FALSE(huge.m_hasSpace);
+    EXPECT_TRUE(huge.m_fileSystemOk);
+    // A drive that does not exist has no space.
+    EXPECT_FALSE(CheckTargetVolume(*m_files, m_trace, "Q:\\x", 1, true).m_hasSpace);
+}
+
+TEST_F(FileFunctions, LocalTimeText) {
+    const platform::FileTime utc = platform::FileTimeFromUnix(1'600'000'000);
+    const auto t = platform::CalendarFromFileTime(platform::LocalFileTimeFromFileTime(utc));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month,
+                  t.day, t.hour, t.minute, t.second);
+    EXPECT_EQ(LocalTimeText(utc), expected);
+}
+
+TEST_F(FileFunctions, ProgressShowsEachItemOfACopyAndADelete) {
+    m_host->Context().Set("C:\\src", "D:\\");
+    MakeFile('C', "src/one.bin", CLocalHost::kCopyBlockBytes + 1);
+    m_ui->ProgressBegin("");
+    EXPECT_EQ(m_host->CopyOneFile("C:\\src\\one.bin", u"C:\\src\\one.bin", false), "");
+    bool folderMayGo = true;
+    EXPECT_EQ(m_host->DeleteChildTree("C:\\src", u"C:\\src", folderMayGo), "");
+    EXPECT_THAT(m_ui->ProgressItems(),
+                ::testing::ElementsAre("Copy \"one.bin\" in progress...",
+                                       "Delete directory \"one.bin\" in progress...",
+                                       "Delete directory \"src\" in progress..."));
+}
+
+} // namespace
+} // namespace pontix::test
