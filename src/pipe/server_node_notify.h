@@ -1,0 +1,103 @@
+#pragma once
+
+// Requests that arrive from the other PC over the U-Channel: the few this program serves
+// itself (operation reports, logon and privilege questions, moves to the trash, drive
+// information, starting programs and the network-mode program) and the hand-over of every
+// other request, and of the answers to this PC's own requests, to the listening client
+// program.
+
+#include "app/registry_access.h"
+#include "app/trace.h"
+#include "pipe/client_notifier.h"
+#include "pipe/service_link.h"
+#include "pipe/service_state.h"
+#include "pipe/u_channel.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace pontix {
+
+// What the forwarding asks of this PC beyond the pipe service: the system information,
+// the trash, and the user's account.
+class RemoteRequestHost {
+public:
+    virtual ~RemoteRequestHost() = default;
+    // The system information message as text, for both paths empty.
+    virtual std::string ComposeSystemInfoText() = 0;
+    // Moves the files and folders (Windows form) to the trash; false when one failed.
+    virtual bool MoveToTrash(const std::vector<std::u16string>& paths) = 0;
+    // The logged-on user as domain and name.
+    virtual std::pair<std::string, std::string> LogonUser() = 0;
+    // Whether the user's credentials are valid; never logs the password.
+    virtual bool CheckCredentials(const std::string& domain, const std::string& user,
+                                  const std::string& password) = 0;
+    virtual bool UserIsAdministrator() = 0;
+    // The folder of this program's file, where started programs run.
+    virtual std::string ProgramFolder() = 0;
+};
+
+// The system generation this PC reports to the other PC's privilege questions.
+struct SystemFlags {
+    int m_osClass = 7;
+    bool m_newerSystem = true;
+};
+
+class CServerNodeNotify {
+public:
+    CServerNodeNotify(Trace& trace, ServiceState& state, ServiceLink& link, UChannel& channel,
+                      ClientNotifier& notifier, RegistryAccess& registry, RemoteRequestHost& host,
+                      SystemFlags flags = {});
+    CServerNodeNotify(const CServerNodeNotify&) = delete;
+    CServerNodeNotify& operator=(const CServerNodeNotify&) = delete;
+    // Waits for the worker threads (each does one send).
+    ~CServerNodeNotify();
+
+    // One request text from the other PC; runs on the link's receive thread.
+    void DoRemoteRequest(const std::string& request);
+
+    // The bridge was removed and the program ends: tells the registered client programs.
+    void NotifyPXIsExitDueToDeviceIsRemoved();
+
+    // Waits for the worker threads started so far.
+    void JoinWorkers();
+
+    // The notice a registered client program gets when the bridge was removed: the window
+    // message the program would have posted, as a pipe notice.
+    static constexpr const char* kDeviceRemovedNotice =
+        "<ZEVMSG><NP_Cmd>NP_Cmd_Notice_Device_Is_Removed</NP_Cmd>"
+        "<NP_Window_Message>32769</NP_Window_Message><NP_WParam>0</NP_WParam>"
+        "<NP_LParam>32772</NP_LParam></ZEVMSG>";
+
+private:
+    void AnswerLogonUser(const std::string& request, const std::string& pipe);
+    void AnswerCredentials(const std::string& request, const std::string& pipe);
+    void AnswerPrivileges(const std::string& pipe);
+    void InvokeApp(const std::string& request);
+    void ForwardToClient(const std::string& request, std::string pipe);
+    void InvokeNetworkModeProgram(const std::string& request, const std::string& pipe);
+    void MoveFileToTrash(const std::string& request);
+    void CollectDriveInfo();
+    void StartWorker(std::function<void()> work);
+
+    Trace& m_trace;
+    ServiceState& m_state;
+    ServiceLink& m_link;
+    UChannel& m_channel;
+    ClientNotifier& m_notifier;
+    RegistryAccess& m_registry;
+    RemoteRequestHost& m_host;
+    SystemFlags m_flags;
+    std::mutex m_workersLock;
+    std::vector<std::thread> m_workers;
+};
+
+// The forwarded form of a request for the listening client program.
+std::string ForwardedRequestText(const std::string& request);
+
+} // namespace pontix
