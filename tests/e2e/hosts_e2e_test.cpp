@@ -10,6 +10,7 @@
 #include "hosts/delete_driver.h"
 #include "hosts/headless_interaction.h"
 #include "hosts/host_shared_state.h"
+#include "hosts/host_texts.h"
 #include "hosts/local_host.h"
 #include "hosts/remote_host.h"
 #include "link_instance.h"
@@ -468,6 +469,86 @@ TEST_F(HostsE2e, AnAbortDuringADownloadEndsItAndTheLinkGoesOn) {
         a->CopyTree({b->Item("out/small.dat", kRemoteHostTag)}, kLocalHostTag, "C:\\in", false),
         "");
     EXPECT_EQ(Sha256Of(a->Native("in/small.dat")), Sha256Of(b->Native("out/small.dat")));
+}
+
+TEST_F(HostsE2e, TheRemoteHostListsMakesRenamesAndDeletesOnTheOtherPc) {
+    CRemoteHost& remote = *a->m_remoteHost;
+    const auto drives = remote.GetDriveList();
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_EQ(drives[0].m_name, "C:");
+    EXPECT_EQ(drives[0].m_wideName, u"C:");
+    EXPECT_EQ(drives[0].m_driveType, 3u) << "fixed";
+
+    WriteFile(b->Native("list/b"), 1536, 50);
+    WriteFile(b->Native("list/A"), 1, 51);
+    WriteFile(b->Native("list/c"), 0, 52);
+    fs::create_directories(b->Native("list/Z"));
+    fs::create_directories(b->Native("list/y"));
+    const FileList listing = remote.GetFileList("C:\\list", u"", true);
+    ASSERT_EQ(listing.m_outcome, ListOutcome::Listed);
+    std::vector<std::string> names;
+    for (const CFileItem& item : listing.m_items)
+        names.push_back(item.m_name);
+    EXPECT_EQ(names, (std::vector<std::string>{"y", "Z", "A", "b", "c"}));
+    EXPECT_EQ(listing.m_items[3].m_sizeText, "1.500 KB");
+    EXPECT_TRUE(listing.m_items[0].m_isFolder);
+
+    // A folder that is not there fails, and says so when asked to.
+    const FileList missing = remote.GetFileList("C:\\no such folder", u"", true);
+    EXPECT_EQ(missing.m_outcome, ListOutcome::Failed);
+    const auto asked = a->m_interaction.Questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].m_text,
+              " C:\\no such folder : " +
+                  HostTexts(a->m_texts, a->m_hostShared, a->m_trace).GetSystemErrorText(3));
+    EXPECT_EQ(remote.GetFileList("C:\\no such folder", u"", false).m_outcome, ListOutcome::Failed);
+    EXPECT_EQ(a->m_interaction.Questions().size(), 1u) << "no message unless asked for";
+
+    EXPECT_EQ(remote.MakeDirectory("C:\\list\\new\\deeper", u""), "");
+    EXPECT_TRUE(fs::is_directory(b->Native("list/new/deeper")));
+    EXPECT_EQ(remote.RenameW(u"C:\\list\\A", u"C:\\list\\renamed"), "");
+    EXPECT_TRUE(fs::exists(b->Native("list/renamed")));
+    EXPECT_EQ(remote.RenameW(u"C:\\list\\b", u"C:\\list\\c"),
+              "Rename \"b\" to \"c\" with error! \r\nReason: Target is existed!");
+    EXPECT_EQ(platform::AnsiFromUtf16(a->m_hostShared.ErrorDesc()),
+              "Rename \"b\" to \"c\" with error! \r\nReason: Target is existed!")
+        << "where the pipe service reads it";
+    bool folderMayGo = true;
+    EXPECT_EQ(remote.DeleteOneFile("C:\\list\\b", u"", folderMayGo), "");
+    EXPECT_FALSE(fs::exists(b->Native("list/b")));
+
+    // Read-only: the other PC refuses every change with its own text.
+    b->Server().SetReadOnly(true);
+    EXPECT_EQ(remote.DeleteOneFile("C:\\list\\c", u"", folderMayGo),
+              "Delete \"C:\\list\\c\" fail, reason: Remote Host is set to Read Only!");
+    EXPECT_TRUE(fs::exists(b->Native("list/c")));
+}
+
+TEST_F(HostsE2e, ADownloadWhoseFilesAreAllKeptSendsNothing) {
+    WriteFile(b->Native("src/one"), 10, 60);
+    WriteFile(b->Native("src/two"), 20, 61);
+    WriteFile(a->Native("dst/one"), 5, 62);
+    WriteFile(a->Native("dst/two"), 6, 63);
+    a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::No);
+    a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::No);
+    const auto before = a->Client().FilesCompleted();
+    EXPECT_EQ(a->CopyTree({b->Item("src/one", kRemoteHostTag), b->Item("src/two", kRemoteHostTag)},
+                          kLocalHostTag, "C:\\dst", false),
+              "");
+    EXPECT_EQ(a->Client().FilesCompleted(), before);
+    EXPECT_EQ(fs::file_size(a->Native("dst/one")), 5u);
+    EXPECT_EQ(fs::file_size(a->Native("dst/two")), 6u);
+
+    // Yes to all answers for the rest of the transfer.
+    a->m_interaction.ClearRecords();
+    a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::YesToAll);
+    EXPECT_EQ(a->CopyTree({b->Item("src/one", kRemoteHostTag), b->Item("src/two", kRemoteHostTag)},
+                          kLocalHostTag, "C:\\dst", false),
+              "");
+    EXPECT_EQ(a->m_interaction.Questions().size(), 1u);
+    EXPECT_EQ(fs::file_size(a->Native("dst/one")), 10u);
+    EXPECT_EQ(fs::file_size(a->Native("dst/two")), 20u);
+    EXPECT_FALSE(a->m_hostShared.m_yesToAll) << "the answer lasts one transfer";
 }
 
 } // namespace
