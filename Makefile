@@ -44,8 +44,10 @@ format-check: deps
 
 check: test format-check asan tsan
 
-demo: build
-	@bash scripts/demo
+# The guided demo needs only the two programs and the simulator; KEEP=1 leaves the PCs running.
+demo: deps build/debug/build.ninja
+	@cmake --build build/debug -j $(JOBS) --target pontix pontix-bridge pontixctl
+	@BUILD_DIR=build/debug KEEP=$(or $(KEEP),0) bash scripts/demo
 
 bench: deps
 	@bash scripts/bench

@@ -16,8 +16,4 @@ struct CtlArguments {
 
 CtlArguments ParseCtlArguments(const std::vector<std::string>& words);
 
-// The general help text, and the help of one command (empty for an unknown command).
-std::string GeneralHelp();
-std::string CommandHelp(const std::string& command);
-
 } // namespace pontix::tools

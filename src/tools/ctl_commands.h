@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/trace.h"
+#include "tools/ctl_arguments.h"
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace pontix::tools {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// What a command works with: the pontix it talks to, that pontix's configuration folder
+// (for the drive table), the three streams, and how an interrupt (Ctrl-C) is noticed.
+struct CtlContext {
+    std::string configFolder;
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+    // Waits up to ms; true when the user interrupted.
+    std::function<bool(int)> waitInterrupt;
+    Trace& trace;
+};
+
+// Runs the command of the arguments (help included) and returns the exit status.
+int RunCtlCommand(const CtlArguments& arguments, CtlContext& context);
+
+// Whether the command runs a copy (it then watches for interrupts).
+bool IsCopyCommand(const std::string& command);
+
+} // namespace pontix::tools
