@@ -331,6 +331,26 @@ void CCKernel::LinkDown() {
         m_remoteDrives.clear();
         m_remoteListing = {};
     }
+    FailOperationsUnderWay();
+}
+
+void CCKernel::PeerSessionRestarted() {
+    bool waiting = false;
+    {
+        std::lock_guard lock(m_waitLock);
+        waiting = !m_waitingGroups.empty();
+    }
+    const bool underWay = waiting || m_table.Size() > 0 || m_transmit.BigFileCount() > 0 ||
+                          m_transmit.SmallFileCount() > 0 || m_transmit.PendingCount() > 0 ||
+                          m_transmit.ReceiveCount() > 0;
+    if (!underWay)
+        return;
+    PX_TRACE(m_trace, TraceChannel::General,
+             "PX::CCKernel the other PC logged in again: transfers under way end");
+    FailOperationsUnderWay();
+}
+
+void CCKernel::FailOperationsUnderWay() {
     std::set<std::uint32_t> groups;
     {
         std::lock_guard lock(m_waitLock);

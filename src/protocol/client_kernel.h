@@ -95,6 +95,11 @@ public:
     // ---- the link
     // The link went down: every waiting operation fails, the remote lists are emptied.
     void LinkDown();
+    // The other PC logged in again without this side seeing the link go down (it saw a
+    // loss that did not reach this side, and emptied its kernels): operations still under
+    // way with it fail as on a link loss; the login at it stays. Nothing happens when no
+    // transfer is under way.
+    void PeerSessionRestarted();
     // Forgets the other PC's drives (a logout, on either side).
     void ClearRemoteDrives();
 
@@ -121,6 +126,7 @@ private:
     PeerMode Mode() const;
     bool Send(const std::optional<Bytes>& message, bool ahead = false);
     void SetReply(int status, std::uint32_t value = 0);
+    void FailOperationsUnderWay();
     void SetError(std::uint32_t error, std::uint32_t second, std::string message);
     void FailWithCopyError(const std::u16string& path, std::uint32_t error, std::uint32_t value);
     void CountFile(std::uint64_t size);

@@ -68,6 +68,11 @@ void CSKernel::SetRemoteLogoutAction(std::function<void()> action) {
     m_remoteLogoutAction = std::move(action);
 }
 
+void CSKernel::SetPeerLoginAction(std::function<void()> action) {
+    std::lock_guard lock(m_sessionLock);
+    m_peerLoginAction = std::move(action);
+}
+
 // ---------------------------------------------------------------- dispatch
 
 int CSKernel::Dispatch(const std::uint8_t* packet, std::size_t available, std::size_t& consumed) {
@@ -316,6 +321,13 @@ bool CSKernel::HandleLogin(ByteView message) {
     const auto request = ParseLoginRequest(message);
     if (!request)
         return false;
+    std::function<void()> newSession;
+    {
+        std::lock_guard lock(m_sessionLock);
+        newSession = m_peerLoginAction;
+    }
+    if (newSession)
+        newSession();
     m_linkState.peerMode.store(static_cast<int>(PeerModeFromOsClass(request->m_osClass)));
     {
         std::lock_guard lock(m_sessionLock);

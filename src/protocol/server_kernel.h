@@ -72,6 +72,9 @@ public:
     // Run when a logout with the right identity arrives (the client kernel forgets the
     // other PC's drives).
     void SetRemoteLogoutAction(std::function<void()> action);
+    // Run when a login arrives, before it is answered: the other PC starts a new session,
+    // so nothing of its former one will ever be finished.
+    void SetPeerLoginAction(std::function<void()> action);
 
     // The answer senders the transmit kernel and the file reader share.
     void SendFileError(std::uint32_t singleId, std::uint32_t error);
@@ -136,6 +139,7 @@ private:
     std::string m_identity;
     std::u16string m_rememberedFolder;
     std::function<void()> m_remoteLogoutAction;
+    std::function<void()> m_peerLoginAction;
     std::mutex m_uploadLock;           // guards m_uploads
     std::set<std::uint32_t> m_uploads; // single ids of uploads entered here
     std::atomic<int> m_state{kStateLoggedOut};

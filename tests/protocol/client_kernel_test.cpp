@@ -197,6 +197,72 @@ TEST_F(ClientKernelTest, CancelledDownloadGroupLeavesNoPartialFile) {
     EXPECT_EQ(m_a.m_service.Table().Size(), 0u);
 }
 
+// Only B saw the link go down (the bridge told B, and A never missed B long enough to give
+// up): B emptied its kernels and logs in again. A's group must not wait for ever for what B
+// has forgotten.
+TEST_F(ClientKernelTest, LossThatOnlyTheOtherSideSawEndsTheGroupWhenItLogsInAgain) {
+    struct Case {
+        const char* name;
+        bool upload;
+    };
+    for (const Case c : {Case{"download", false}, Case{"upload", true}}) {
+        SCOPED_TRACE(c.name);
+        LogIn();
+        const std::uint32_t multiId = c.upload ? 60 : 50;
+        if (c.upload) {
+            std::vector<UploadGroupFile> files;
+            for (std::uint32_t i = 0; i < 3; ++i) {
+                const std::string name = "u" + std::to_string(i);
+                m_a.MakeFile("src/" + name, kBlockSize + 100, i);
+                files.push_back({multiId + i + 1, PairSide::Windows("src/" + name),
+                                 PairSide::Windows("in/" + name)});
+            }
+            std::filesystem::create_directories(m_b.Native("in"));
+            ASSERT_TRUE(m_a.Client().UploadFiles(multiId, files));
+            Pump([&] {
+                const auto entry = m_b.m_service.Table().Find(multiId + 1);
+                return entry && entry->m_progressDone == 1;
+            });
+        } else {
+            std::vector<DownloadItem> items;
+            for (std::uint32_t i = 0; i < 3; ++i) {
+                const std::string name = "d" + std::to_string(i);
+                m_b.MakeFile("out/" + name, kBlockSize + 100, i);
+                items.push_back({multiId + i + 1, PairSide::Windows("out/" + name),
+                                 PairSide::Windows("down/" + name), std::nullopt});
+            }
+            ASSERT_TRUE(m_a.Client().DownloadFiles(multiId, items));
+            Pump([&] { return m_a.m_service.Transmit().ReceiveCount() > 0; });
+        }
+        // What was on the cable is lost; only B notices.
+        m_a.m_queues.m_lstTxData.TakeFront(SIZE_MAX);
+        m_b.m_queues.m_lstTxData.TakeFront(SIZE_MAX);
+        m_b.m_service.LinkDown();
+        ASSERT_TRUE(m_b.Client().Login("TXLIN2"));
+        Pump();
+
+        const auto reply = ReplyOfA();
+        ASSERT_TRUE(reply) << "A still waits";
+        EXPECT_EQ(reply->m_status, CCKernel::kStatusLinkLost);
+        EXPECT_TRUE(m_a.Client().LoggedIn()); // A's login at B is not in question
+        EXPECT_TRUE(NoStaging(m_a.Names("down")));
+        EXPECT_TRUE(NoStaging(m_b.Names("in")));
+        EXPECT_EQ(m_a.m_service.Table().Size(), 0u);
+        EXPECT_EQ(m_b.m_service.Table().Size(), 0u);
+        EXPECT_EQ(m_a.m_service.Transmit().BigFileCount() +
+                      m_a.m_service.Transmit().PendingCount() +
+                      m_a.m_service.Transmit().ReceiveCount(),
+                  0u);
+    }
+    // The link works on.
+    const auto data = m_a.MakeFile("up/after", 70'000, 5);
+    ASSERT_TRUE(m_a.Client().UploadBegin(PairSide::Windows("up/after"),
+                                         PairSide::Windows("in/after"), false, 99));
+    Pump();
+    EXPECT_EQ(ReplyOfA(), (Reply{0, 0}));
+    EXPECT_EQ(m_b.ReadFile("in/after"), data);
+}
+
 TEST_F(ClientKernelTest, LinkCutInTheMiddleOfAGroupFailsItAndLeavesNoPartialFile) {
     LogIn();
     // Download: the waiting side learns of the failure, no staging file stays.
