@@ -10,7 +10,9 @@
 #include "protocol/result_message.h"
 #include "protocol/transfer_messages.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace pontix {
 
@@ -656,6 +658,8 @@ bool CCKernel::HandleFileData(ByteView message, std::size_t& consumed) {
     const DataBlockHead& head = block->m_head;
     std::lock_guard lock(m_receiveLock);
     m_batchDone.store(false);
+    if (m_host.PipelineActive())
+        return PipelineBlock(head, block->m_data);
     const auto entry = m_table.Find(head.m_singleId);
     if (!entry) {
         DownloadAbort(head.m_singleId, kErrorFileNotFound);
@@ -724,6 +728,43 @@ bool CCKernel::HandleFileData(ByteView message, std::size_t& consumed) {
     }
     if (IsFetchWho(entry->m_whoId))
         m_host.ModuleFetchFile(entry->m_whoId, entry->m_localPath);
+    return true;
+}
+
+bool CCKernel::PipelineBlock(const DataBlockHead& head, ByteView data) {
+    constexpr int kPipelineAttempts = 50;
+    PX_TRACE(m_trace, TraceChannel::Transfer,
+             "Handle_File(__SERVER_NODE_)m_bPipelineSend.start\r\n");
+    bool taken = false;
+    for (int attempt = 0; attempt < kPipelineAttempts && !taken; ++attempt) {
+        taken = m_host.PipelineData(data.data(), data.size());
+        if (!taken && !m_host.PipelineOpen())
+            break;
+        if (!taken)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    PX_TRACE(m_trace, TraceChannel::Transfer, "Handle_File(__SERVER_NODE_)m_bPipelineSend.end\r\n");
+    const bool last = head.m_blockNumber == head.m_blockCount;
+    if (taken && !last) {
+        m_table.SetProgress(head.m_singleId, head.m_blockNumber, head.m_blockCount);
+        return true;
+    }
+    m_table.StampEnd(head.m_singleId);
+    const auto entry = m_table.Find(head.m_singleId);
+    const std::uint32_t multiId = entry ? entry->m_multiId : 0;
+    m_table.Drop(head.m_singleId);
+    m_clientState.store(kStateIdle);
+    m_host.EndPipeline(taken);
+    if (taken) {
+        CountFile(std::uint64_t{head.m_blockCount - 1} * kBlockSize + data.size());
+        SetReply(0, multiId);
+        return true;
+    }
+    // The client program closed its pipe or takes nothing more: the other side stops
+    // sending, and the rest of the file is not written here either.
+    DownloadAbort(head.m_singleId, win32::kOperationAborted);
+    SetError(win32::kOperationAborted, 0, "The client program stopped taking the file data.");
+    SetReply(1, multiId);
     return true;
 }
 

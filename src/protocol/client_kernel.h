@@ -9,6 +9,7 @@
 #include "link/kernel_dispatcher.h"
 #include "link/link_queues.h"
 #include "link/link_state.h"
+#include "protocol/data_block.h"
 #include "protocol/drive_messages.h"
 #include "protocol/file_time_setter.h"
 #include "protocol/group_messages.h"
@@ -141,6 +142,7 @@ private:
     bool HandleDrives(ByteView message);
     bool HandleSpecialFolders(ByteView message);
     bool HandleFileData(ByteView message, std::size_t& consumed);
+    bool PipelineBlock(const DataBlockHead& head, ByteView data);
     bool HandleZeroFiles(ByteView message);
     bool HandleMissingFiles(ByteView message);
     bool HandleGroupDone(ByteView message);

@@ -4,6 +4,7 @@
 // module host, the client programs and the remembered special folders of the other PC.
 // Every default does nothing, so a program without one of those parts still serves.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,20 @@ public:
     virtual std::u16string SystemInfoPath() { return {}; }
     // The bridge's login notice (vendor command 0xD8 sub-code 1 with 4 and 1600).
     virtual void BridgeLoginNotice() {}
+
+    // Pipeline mode: while a client program takes downloaded file data through its pipe
+    // (the pipe service sets it up), each received block goes to it and nothing is
+    // written here.
+    virtual bool PipelineActive() { return false; }
+    // Hands one block's data to the client program; true when it took it.
+    virtual bool PipelineData(const std::uint8_t* /*data*/, std::size_t /*length*/) {
+        return false;
+    }
+    // True while the client program's pipe is still open.
+    virtual bool PipelineOpen() { return false; }
+    // Pipeline mode ends: the last block went (`completed`), or the client program's pipe
+    // closed or stopped taking data.
+    virtual void EndPipeline(bool /*completed*/) {}
 };
 
 } // namespace pontix

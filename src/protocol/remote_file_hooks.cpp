@@ -8,8 +8,9 @@ RemoteFileHooks::RemoteFileHooks(Trace& trace, const platform::FileSystem& files
     : m_trace(trace), m_files(files), m_store(store), m_host(host), m_settings(settings) {}
 
 void RemoteFileHooks::Attach(LinkTransport& link) {
+    m_linkHost = std::make_unique<LinkKernelHost>(m_host, link.State());
     m_service = std::make_unique<RemoteFileService>(m_trace, link.Queues(), link.State(), m_files,
-                                                    m_store, m_host, m_settings);
+                                                    m_store, *m_linkHost, m_settings);
     m_service->Attach(link.Receiver());
 }
 

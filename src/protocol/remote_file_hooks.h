@@ -6,6 +6,7 @@
 
 #include "link/link_hooks.h"
 #include "link/link_transport.h"
+#include "protocol/link_kernel_host.h"
 #include "protocol/remote_file_service.h"
 
 #include <memory>
@@ -35,6 +36,7 @@ private:
     TransferFileStore& m_store;
     KernelHost& m_host;
     ServerKernelSettings m_settings;
+    std::unique_ptr<LinkKernelHost> m_linkHost;
     std::unique_ptr<RemoteFileService> m_service;
 };
 

@@ -16,6 +16,7 @@
 #include "support/scratch_dir.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,27 @@ public:
         std::lock_guard lock(m_lock);
         m_notices.push_back(xml);
     }
+    // Pipeline mode, as the pipe service would run it: a client program takes the data
+    // while `m_pipelineTakes` holds.
+    bool PipelineActive() override { return m_pipeline.load(); }
+    bool PipelineData(const std::uint8_t* data, std::size_t length) override {
+        if (!m_pipelineTakes.load())
+            return false;
+        std::lock_guard lock(m_lock);
+        m_piped.insert(m_piped.end(), data, data + length);
+        return true;
+    }
+    bool PipelineOpen() override { return m_pipelineTakes.load(); }
+    void EndPipeline(bool completed) override {
+        std::lock_guard lock(m_lock);
+        m_pipelineEnds.push_back(completed);
+        m_pipeline.store(false);
+    }
+    std::atomic<bool> m_pipeline{false};
+    std::atomic<bool> m_pipelineTakes{true};
+    std::vector<std::uint8_t> m_piped;
+    std::vector<bool> m_pipelineEnds;
+
     std::vector<std::pair<std::uint32_t, std::uintptr_t>> m_messages;
     std::vector<std::pair<std::uint32_t, std::u16string>> m_folders;
     std::vector<std::string> m_notices;
