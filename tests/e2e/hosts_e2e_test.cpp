@@ -28,6 +28,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -265,11 +266,14 @@ protected:
         }
     }
     std::string Socket(const char* name) const { return (dir.path() / "sock" / name).string(); }
-    std::string Control(const std::string& line) {
+
+public:
+    std::string ControlLine(const std::string& line) {
         std::uint32_t error = 0;
         return sim::SendControl(Socket("control.sock"), line, error);
     }
 
+protected:
     ScratchDir dir{"hosts-e2e"};
     std::optional<platform::Process> bridge;
     std::unique_ptr<HostPc> a, b;
@@ -424,47 +428,79 @@ TEST_F(HostsE2e, ReplaceConfirmationsAreAskedForExistingTargetsAndHonoured) {
     }
 }
 
-TEST_F(HostsE2e, ALinkCutDuringACopyEndsItOffLineWithoutAPartialFile) {
-    WriteFile(b->Native("out/large.dat"), 48'000'000, 30);
-    fs::create_directories(a->Native("in"));
-    // Slow enough that the cut falls into the transfer.
-    ASSERT_EQ(Control("rate 4000000"), "OK");
-    std::string result = "not finished";
-    std::thread copy([&] {
-        result =
-            a->CopyTree({b->Item("out/large.dat", kRemoteHostTag)}, kLocalHostTag, "C:\\in", false);
-    });
-    const bool started = WaitFor([&] { return HasHiddenFile(a->Native("in")); });
-    Control("unplug B 3000");
-    copy.join();
-    ASSERT_TRUE(started) << "the transfer never began";
-    EXPECT_EQ(result, kOffLine);
-    EXPECT_FALSE(fs::exists(a->Native("in/large.dat")));
-    EXPECT_TRUE(WaitFor([&] { return !HasHiddenFile(a->Native("in")); }))
-        << "the staged part is deleted";
-    Control("rate unlimited");
+// Copies a 48 MB file slowly between the PCs and interrupts the copy once the target's
+// staged part exists.
+struct Interrupted {
+    std::string m_result;
+    bool m_started = false;
+};
+
+class InterruptedCopy {
+public:
+    InterruptedCopy(HostsE2e& test, bool upload) : m_test(test), m_upload(upload) {}
+
+    Interrupted Run(HostPc& a, HostPc& b, const std::function<void()>& interrupt) {
+        HostPc& from = m_upload ? a : b;
+        m_to = m_upload ? &b : &a;
+        WriteFile(from.Native("out/large.dat"), 48'000'000, m_upload ? 30 : 31);
+        fs::create_directories(m_to->Native("in"));
+        Interrupted outcome;
+        // Slow enough that the interruption falls into the transfer.
+        EXPECT_EQ(m_test.ControlLine("rate 4000000"), "OK");
+        std::string result = "not finished";
+        std::thread copy([&] {
+            result =
+                a.CopyTree({from.Item("out/large.dat", m_upload ? kLocalHostTag : kRemoteHostTag)},
+                           m_upload ? kRemoteHostTag : kLocalHostTag, "C:\\in", false);
+        });
+        outcome.m_started = WaitFor([&] { return HasHiddenFile(m_to->Native("in")); });
+        interrupt();
+        copy.join();
+        m_test.ControlLine("rate unlimited");
+        outcome.m_result = result;
+        return outcome;
+    }
+    // Neither the target's name nor a staged part stays.
+    bool TargetClean() const {
+        return !fs::exists(m_to->Native("in/large.dat")) &&
+               WaitFor([&] { return !HasHiddenFile(m_to->Native("in")); });
+    }
+
+private:
+    HostsE2e& m_test;
+    bool m_upload;
+    HostPc* m_to = nullptr;
+};
+
+// One cut per test: each starts with a fresh link.
+void ExpectCutEndsCopyOffLine(HostsE2e& test, HostPc& a, HostPc& b, bool upload) {
+    InterruptedCopy copy(test, upload);
+    const Interrupted outcome = copy.Run(a, b, [&] { test.ControlLine("unplug B 3000"); });
+    ASSERT_TRUE(outcome.m_started) << "the transfer never began";
+    EXPECT_EQ(outcome.m_result, kOffLine);
+    EXPECT_TRUE(copy.TargetClean());
 }
 
-TEST_F(HostsE2e, AnAbortDuringADownloadEndsItAndTheLinkGoesOn) {
-    WriteFile(b->Native("out/large.dat"), 48'000'000, 31);
+TEST_F(HostsE2e, ALinkCutDuringADownloadEndsItOffLineWithoutAPartialFile) {
+    ExpectCutEndsCopyOffLine(*this, *a, *b, false);
+}
+
+TEST_F(HostsE2e, ALinkCutDuringAnUploadEndsItOffLineWithoutAPartialFile) {
+    ExpectCutEndsCopyOffLine(*this, *a, *b, true);
+}
+
+TEST_F(HostsE2e, AnAbortDuringACopyEndsItAndTheLinkGoesOn) {
+    for (const bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        InterruptedCopy copy(*this, upload);
+        // The progress dialog's Abort.
+        const Interrupted outcome = copy.Run(*a, *b, [&] { a->m_hostShared.m_abort = true; });
+        ASSERT_TRUE(outcome.m_started) << "the transfer never began";
+        EXPECT_EQ(outcome.m_result, "User Abort !!");
+        EXPECT_FALSE(a->m_hostShared.m_abort) << "the abort ends exactly one transfer";
+        EXPECT_TRUE(copy.TargetClean());
+    }
     WriteFile(b->Native("out/small.dat"), 100, 32);
-    fs::create_directories(a->Native("in"));
-    ASSERT_EQ(Control("rate 4000000"), "OK");
-    std::string result = "not finished";
-    std::thread copy([&] {
-        result =
-            a->CopyTree({b->Item("out/large.dat", kRemoteHostTag)}, kLocalHostTag, "C:\\in", false);
-    });
-    // The progress dialog's Abort, once data arrives.
-    const bool started = WaitFor([&] { return HasHiddenFile(a->Native("in")); });
-    a->m_hostShared.m_abort = true;
-    copy.join();
-    Control("rate unlimited");
-    ASSERT_TRUE(started) << "the transfer never began";
-    EXPECT_EQ(result, "User Abort !!");
-    EXPECT_FALSE(a->m_hostShared.m_abort) << "the abort ends exactly one transfer";
-    EXPECT_FALSE(fs::exists(a->Native("in/large.dat")));
-    EXPECT_TRUE(WaitFor([&] { return !HasHiddenFile(a->Native("in")); }));
     EXPECT_EQ(
         a->CopyTree({b->Item("out/small.dat", kRemoteHostTag)}, kLocalHostTag, "C:\\in", false),
         "");
