@@ -80,7 +80,35 @@ std::string CopyNotices::AnswerMessageBox(CXMLMsg& notice) {
     return reply.GetXML();
 }
 
+std::chrono::milliseconds CopyNotices::QuietFor() const {
+    if (m_answering.load() > 0)
+        return std::chrono::milliseconds(0);
+    const auto last = std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(m_lastNotice.load()));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 last);
+}
+
 std::string CopyNotices::Answer(std::string_view text) {
+    // Both ends of an answer count as signs of life.
+    struct Activity {
+        CopyNotices& notices;
+        explicit Activity(CopyNotices& n) : notices(n) {
+            notices.m_answering.fetch_add(1);
+            Touch();
+        }
+        ~Activity() {
+            Touch();
+            notices.m_answering.fetch_sub(1);
+        }
+        void Touch() {
+            notices.m_lastNotice.store(std::chrono::steady_clock::now().time_since_epoch().count());
+        }
+    } activity(*this);
+    return AnswerNotice(text);
+}
+
+std::string CopyNotices::AnswerNotice(std::string_view text) {
     CXMLMsg notice;
     if (text.empty() || !notice.Load(text))
         return {};

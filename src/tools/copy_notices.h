@@ -5,6 +5,7 @@
 #include "tools/copy_progress.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -53,8 +54,12 @@ public:
     bool CancelRequested() const { return m_cancel.load(); }
     // The texts of the error messages pontix showed during the job.
     std::vector<std::string> Errors() const;
+    // How long pontix has sent nothing (counted from construction); zero while a notice is
+    // being answered, since a question may wait for the user as long as it takes.
+    std::chrono::milliseconds QuietFor() const;
 
 private:
+    std::string AnswerNotice(std::string_view text);
     std::string AnswerMessageBox(CXMLMsg& notice);
 
     const std::string m_finishCommand;
@@ -63,6 +68,9 @@ private:
     platform::Event m_finished{platform::Event::Reset::Manual};
     std::atomic<bool> m_offline{false};
     std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_answering{0};
+    std::atomic<std::chrono::steady_clock::rep> m_lastNotice{
+        std::chrono::steady_clock::now().time_since_epoch().count()};
     mutable std::mutex m_errorsLock;
     std::vector<std::string> m_errors;
 };

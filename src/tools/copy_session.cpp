@@ -116,6 +116,14 @@ CopyOutcome CopySession::Run(CopyJob job) {
             return Failed("the copy did not finish within " +
                           std::to_string(m_options.timeoutSeconds) + " s; cancelled");
         }
+        if (m_options.quietLimitSeconds > 0 &&
+            notices.QuietFor() > std::chrono::seconds(m_options.quietLimitSeconds)) {
+            // Not cancelled in pontix: the operation it runs may be another client's.
+            notices.RequestCancel();
+            return Failed("pontix has sent nothing about the copy for " +
+                          std::to_string(m_options.quietLimitSeconds) +
+                          " s; it may not be able to run it");
+        }
         if (now - lastStatus >= std::chrono::milliseconds(m_options.statusIntervalMs)) {
             lastStatus = now;
             const auto status = m_client.Request(CommandRequest(vocab::kConnectionStatus));

@@ -22,13 +22,18 @@ struct CopySessionOptions {
     uint32_t timeoutSeconds = 0;
     // How often the link is checked while waiting for the finish notice.
     uint32_t statusIntervalMs = 2000;
+    // A job that pontix tells nothing about for this long (no progress, question, message
+    // or finish) is given up: pontix may have taken the job without being able to run it,
+    // and then never sends its finish notice.
+    uint32_t quietLimitSeconds = 60;
 };
 
 // Runs one asynchronous copy job: listens on a notice pipe of its own, which the request
 // names for the job's notices, sends the request, answers the notices through the observer
 // and waits for the finish notice. The job fails when pontix reports an error, the other
-// PC goes off line, pontix goes away, or the time-out passes. A first interrupt cancels the
-// job (the cancel poll answers yes, and pontix is told to abort), a second one stops waiting.
+// PC goes off line, pontix goes away, pontix stays silent about the job, or the time-out
+// passes. A first interrupt cancels the job (the cancel poll answers yes, and pontix is told
+// to abort), a second one stops waiting.
 class CopySession {
 public:
     // waitInterrupt(ms) waits up to ms and returns true when the user interrupted.

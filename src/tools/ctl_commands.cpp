@@ -394,6 +394,7 @@ int Copy(Run& run, bool upload) {
         return run.Usage(upload ? "put needs local paths and a folder of the other PC"
                                 : "get needs paths of the other PC and a local folder");
     CopySessionOptions options;
+    options.quietLimitSeconds = run.context.copyQuietLimitSeconds;
     if (words.options.count("--timeout")) {
         const auto seconds = Seconds(words.options.at("--timeout"));
         if (!seconds)

@@ -23,6 +23,8 @@ struct CtlContext {
     // Waits up to ms; true when the user interrupted.
     std::function<bool(int)> waitInterrupt;
     Trace& trace;
+    // A copy that pontix tells nothing about for this long is given up.
+    uint32_t copyQuietLimitSeconds = 60;
 };
 
 // Runs the command of the arguments (help included) and returns the exit status.

@@ -59,6 +59,8 @@ const std::map<std::string, std::string>& Texts() {
          "  --timeout SECONDS  cancel the copy when it has not finished by then\n"
          "\n"
          "Ctrl-C cancels the copy (pontix stops it); a second Ctrl-C stops waiting.\n"
+         "When pontix sends nothing about the copy for 60 s (no progress, question or\n"
+         "message), pontixctl stops waiting and reports it.\n"
          "Exit status: 0 when the copy finished without error, 1 otherwise (pontix's own\n"
          "error text is printed).\n"
          "\n"},

@@ -70,6 +70,7 @@ public:
         std::string errorMessage;
         bool offlineInsteadOfFinish = false;
         bool waitForCancel = false;
+        bool silent = false; // takes the job and never says a word about it
         bool remoteOn = true;
         std::string operationReply = kSuccess;
         std::map<std::string, std::string> listings; // by TG
@@ -185,6 +186,8 @@ private:
 
     void RunJob(bool upload, const std::string& pipe, const std::string& session,
                 const Script& script) {
+        if (script.silent)
+            return;
         Send(pipe, "<ZEVMSG><NP_Cmd>NP_Cmd_Copy_Progress_Status_Notify</NP_Cmd>"
                    "<NP_Copy_Process_Progress_Info>C:\\item</NP_Copy_Process_Progress_Info>"
                    "<NP_Copy_Process_Elasp_Time>  1.0 Seconds , 50.00 % 2.000 Mbytes"
@@ -253,6 +256,7 @@ protected:
         std::istringstream in(input);
         std::ostringstream out, err;
         CtlContext context{m_home.path().string(), in, out, err, m_interrupt, m_trace};
+        context.copyQuietLimitSeconds = 1;
         CtlResult result;
         result.code = arguments.error.empty() ? RunCtlCommand(arguments, context) : kExitUsage;
         result.out = out.str();
@@ -449,6 +453,7 @@ TEST_F(CtlCommandsTest, CopyFailuresReportTheirCause) {
          "Not enough space on C:"},
         {"off line", [](FakeService::Script& s) { s.offlineInsteadOfFinish = true; },
          "went off line"},
+        {"silence", [](FakeService::Script& s) { s.silent = true; }, "sent nothing"},
     };
     for (const Case& c : cases) {
         m_service.Change([&](FakeService::Script& s) {
