@@ -150,7 +150,7 @@ bool CopyJobs::RunCopy(const std::string& request, const Direction& direction, b
         std::string destinationHex;
         for (records.ResetLines(); !records.IsLinesEnd(); records.NextLine()) {
             const ItemProperties props = ReadProperties(records);
-            CSelItem item;
+            CopyItem item;
             const std::string ansi = records.GetValue(direction.itemPath);
             item.widePath = WidePath(records.GetValue(direction.itemHex), ansi);
             item.path = AnsiPath(ansi, item.widePath);

@@ -51,7 +51,7 @@ public:
 };
 
 // One item of a copy, as the explorer's selection holds it.
-struct CSelItem {
+struct CopyItem {
     std::string path;
     std::u16string widePath;
     std::uint32_t attributes = 0;
@@ -65,7 +65,7 @@ struct CSelItem {
 
 // A copy handed to the copy driver as a paste would hand it.
 struct CopyOrder {
-    std::vector<CSelItem> items;
+    std::vector<CopyItem> items;
     std::string sourceHost;
     std::string targetHost;
     std::string targetPath;

@@ -1,6 +1,7 @@
 // pontix: drives one end of the bridge cable and keeps the message link with the other PC.
 #include "app/command_line.h"
 #include "app/frame_messages.h"
+#include "app/language_texts.h"
 #include "app/mailbox.h"
 #include "app/platform_config_access.h"
 #include "app/trace.h"
@@ -9,14 +10,25 @@
 #include "device/bridge_drive_list.h"
 #include "device/drive_table_bridge_access.h"
 #include "device/engine_shared.h"
+#include "hosts/clipboard_state.h"
+#include "hosts/copy_tree.h"
+#include "hosts/host_shared_state.h"
+#include "hosts/local_host.h"
+#include "hosts/remote_host.h"
+#include "pipe/host_remote_adapter.h"
+#include "pipe/pipe_service.h"
+#include "pipe/pipe_user_interaction.h"
 #include "platform/drive_table.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "platform/path_translation.h"
 #include "platform/process.h"
 #include "platform/signal_wait.h"
+#include "pontix/app_service_link.h"
 #include "pontix/named_mutex_locks.h"
 #include "pontix/pontix_app.h"
+#include "pontix/remote_folder_store.h"
+#include "pontix/service_link_hooks.h"
 #include "pontix/zev_bridge_provider.h"
 #include "protocol/kernel_host.h"
 #include "protocol/remote_file_hooks.h"
@@ -25,6 +37,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,17 +70,22 @@ bool IsRemovableOrCd(const pontix::platform::PathTranslator& paths,
            type == pontix::platform::DriveType::CdRom;
 }
 
-// The kernels' notices for the main frame go to its mailbox; the other parts of the host
-// (modules, client programs) are not in this build.
+// The kernels' notices for the main frame go to its mailbox, and the other PC's special
+// folders are kept for the client programs; the modules are not in this build.
 class MailboxKernelHost : public pontix::KernelHost {
 public:
-    explicit MailboxKernelHost(pontix::MainThreadMailbox& mailbox) : m_mailbox(mailbox) {}
+    MailboxKernelHost(pontix::MainThreadMailbox& mailbox, pontix::RemoteFolderStore& folders)
+        : m_mailbox(mailbox), m_folders(folders) {}
     void PostFrameMessage(std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam) override {
         m_mailbox.PostFrameMessage(id, wParam, lParam);
+    }
+    void RemoteSpecialFolder(std::uint32_t id, const std::u16string& path) override {
+        m_folders.Set(id, path);
     }
 
 private:
     pontix::MainThreadMailbox& m_mailbox;
+    pontix::RemoteFolderStore& m_folders;
 };
 
 } // namespace
@@ -129,7 +147,8 @@ int main(int argc, char** argv) {
     };
     platform::FileSystem files(drives);
     PlatformTransferFileStore store(files);
-    MailboxKernelHost host(mailbox);
+    RemoteFolderStore remoteFolders;
+    MailboxKernelHost host(mailbox, remoteFolders);
     UserSettings userSettings(registry, [&files](const std::string& windowsPath) {
         return files.GetAttributes(platform::WindowsPath(windowsPath)) !=
                platform::kInvalidFileAttributes;
@@ -138,8 +157,41 @@ int main(int argc, char** argv) {
     ServerKernelSettings serverSettings;
     serverSettings.m_readOnly = userSettings.ReadOnly();
     RemoteFileHooks fileService(trace, files, store, host, serverSettings);
-    CPontixApp app(trace, mailbox, provider, locks, folders, &fileService);
+    ServiceLinkHooks linkHooks(fileService, remoteFolders);
+    CPontixApp app(trace, mailbox, provider, locks, folders, &linkHooks);
     fileService.Attach(app.Link());
+
+    // The command service for client programs on the service pipe, with the two hosts and
+    // the copy driver that carry out its file operations; their questions go to the client
+    // programs.
+    HostSharedState hostShared;
+    ClipboardState clipboard;
+    AppServiceLink serviceLink(trace, app.Link(), mailbox, fileService, remoteFolders, paths,
+                               hostShared.m_abort);
+    serviceLink.SetQueueClearer([&app] { app.ClearTxRxQueue(); });
+    HostRemoteAdapter remoteHost;
+    HostCopyAdapter copyDriver(clipboard);
+    PipeService pipeService(
+        trace, serviceLink, registry, remoteHost, copyDriver,
+        PipeParams{options.pipeName, options.pipeBufferSize, options.pipeBufferSize});
+    linkHooks.SetPipeService(&pipeService);
+    PipeUserInteraction interaction(trace, pipeService.State(), serviceLink,
+                                    pipeService.Notifier());
+    PlatformProfileAccess profile;
+    LanguageTexts texts(
+        profile, std::filesystem::path(folders.programPath).parent_path().string(),
+        [] { return std::uint16_t{0x409}; }, trace);
+    texts.InitLang();
+    const HostServices hostServices{hostShared, interaction, texts, files, trace};
+    CLocalHost localHost(hostServices, registry);
+    TransferIdSource transferIds;
+    CRemoteHost remote(hostServices, RemoteHostLink{fileService.Service()->Client(),
+                                                    app.Link().State(), transferIds});
+    CopyDriver copier(CopyDriverParts{clipboard, hostShared, interaction, texts, files, trace},
+                      localHost);
+    copier.SetRemoteHost(&remote);
+    remoteHost.SetHost(&remote);
+    copyDriver.SetDriver(&copier);
 
     std::atomic<bool> stopWatching{false};
     std::thread signalWatch([&] {
@@ -151,8 +203,16 @@ int main(int argc, char** argv) {
         }
     });
 
-    if (app.InitInstance(arguments))
+    if (app.InitInstance(arguments)) {
+        if (!pipeService.Start())
+            PX_TRACE(trace, TraceChannel::General,
+                     "PX::InitInstance(): the pipe service did not start");
         app.RunMessageLoop();
+    }
+    pipeService.Stop();
+    linkHooks.SetPipeService(nullptr);
+    remoteHost.SetHost(nullptr);
+    copyDriver.SetDriver(nullptr);
     const int code = app.ExitInstance();
     stopWatching.store(true);
     signalWatch.join();

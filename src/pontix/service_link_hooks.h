@@ -1,0 +1,66 @@
+#pragma once
+
+#include "link/link_hooks.h"
+#include "pipe/pipe_service.h"
+#include "pontix/remote_folder_store.h"
+
+#include <atomic>
+
+namespace pontix {
+
+// The link's calls into the program: the file service's part goes to the file service, and
+// the changes the client programs hear of go to the pipe service's notices.
+class ServiceLinkHooks : public LinkHooks {
+public:
+    ServiceLinkHooks(LinkHooks& files, RemoteFolderStore& folders)
+        : m_files(files), m_folders(folders) {}
+
+    // The pipe service, once it exists; before that only the file service hears the link.
+    void SetPipeService(PipeService* service) { m_service.store(service); }
+
+    void CleanFunction() override {
+        if (PipeService* service = m_service.load())
+            service->Jobs().m_cleanedUp.store(true);
+        m_files.CleanFunction();
+    }
+    bool QueueLogin(const std::string& lineName) override { return m_files.QueueLogin(lineName); }
+    bool QueueLogout(const std::string& lineName) override { return m_files.QueueLogout(lineName); }
+    void OnLoggedIn() override {
+        m_files.OnLoggedIn();
+        if (PipeService* service = m_service.load())
+            service->Notifier().RemoteOnline();
+    }
+    void EmptyKernels() override { m_files.EmptyKernels(); }
+    void CompletePendingRemote(int code) override { m_files.CompletePendingRemote(code); }
+    bool ProgressDialogOpen() override { return m_files.ProgressDialogOpen(); }
+    void OnRemoteOffline() override {
+        m_files.OnRemoteOffline();
+        m_folders.Clear();
+        if (PipeService* service = m_service.load())
+            service->Notifier().RemoteOffline();
+    }
+    bool ModuleCommandRunning() override { return m_files.ModuleCommandRunning(); }
+    bool SendModules(const std::string& xml) override { return m_files.SendModules(xml); }
+    void OnNetworkModeNotice() override {
+        m_files.OnNetworkModeNotice();
+        if (PipeService* service = m_service.load())
+            service->Notifier().DetectNetworkMode();
+    }
+    void NoticeBadConnection() override {
+        m_files.NoticeBadConnection();
+        if (PipeService* service = m_service.load())
+            service->Notifier().NoticeBadConnection();
+    }
+    void OnEngineInService() override { m_files.OnEngineInService(); }
+    void SendDriveList() override { m_files.SendDriveList(); }
+    std::optional<std::size_t> FillTxQueue(std::size_t limit) override {
+        return m_files.FillTxQueue(limit);
+    }
+
+private:
+    LinkHooks& m_files;
+    RemoteFolderStore& m_folders;
+    std::atomic<PipeService*> m_service{nullptr};
+};
+
+} // namespace pontix
