@@ -70,8 +70,9 @@ bool IsRemovableOrCd(const pontix::platform::PathTranslator& paths,
            type == pontix::platform::DriveType::CdRom;
 }
 
-// The kernels' notices for the main frame go to its mailbox, and the other PC's special
-// folders are kept for the client programs; the modules are not in this build.
+// The kernels' notices for the main frame go to its mailbox, the other PC's special folders
+// are kept for the client programs, and in pipeline mode downloaded data goes to the client
+// program's pipe; the modules are not in this build.
 class MailboxKernelHost : public pontix::KernelHost {
 public:
     MailboxKernelHost(pontix::MainThreadMailbox& mailbox, pontix::RemoteFolderStore& folders)
@@ -82,10 +83,26 @@ public:
     void RemoteSpecialFolder(std::uint32_t id, const std::u16string& path) override {
         m_folders.Set(id, path);
     }
+    // The pipe service, once it exists.
+    void SetPipeService(pontix::PipeService* service) { m_service.store(service); }
+    bool PipelineActive() override {
+        pontix::PipeService* service = m_service.load();
+        return service != nullptr && service->State().m_bPipelineSend.load();
+    }
+    bool PipelineData(const std::uint8_t* data, std::size_t length) override {
+        pontix::PipeService* service = m_service.load();
+        return service != nullptr && service->Notifier().SendPipelineData(data, length);
+    }
+    bool PipelineOpen() override { return PipelineActive(); }
+    void EndPipeline(bool) override {
+        if (pontix::PipeService* service = m_service.load())
+            service->State().m_bPipelineSend.store(false);
+    }
 
 private:
     pontix::MainThreadMailbox& m_mailbox;
     pontix::RemoteFolderStore& m_folders;
+    std::atomic<pontix::PipeService*> m_service{nullptr};
 };
 
 } // namespace
@@ -175,6 +192,7 @@ int main(int argc, char** argv) {
         trace, serviceLink, registry, remoteHost, copyDriver,
         PipeParams{options.pipeName, options.pipeBufferSize, options.pipeBufferSize});
     linkHooks.SetPipeService(&pipeService);
+    host.SetPipeService(&pipeService);
     PipeUserInteraction interaction(trace, pipeService.State(), serviceLink,
                                     pipeService.Notifier());
     PlatformProfileAccess profile;
@@ -211,6 +229,7 @@ int main(int argc, char** argv) {
     }
     pipeService.Stop();
     linkHooks.SetPipeService(nullptr);
+    host.SetPipeService(nullptr);
     remoteHost.SetHost(nullptr);
     copyDriver.SetDriver(nullptr);
     const int code = app.ExitInstance();
