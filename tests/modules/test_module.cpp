@@ -32,12 +32,12 @@ extern "C" PONTIX_MODULE_EXPORT const char Zev_Dynamic_Lib_Version[] = TEST_VERS
 
 namespace {
 
-std::mutex g_lock;
-std::deque<std::string> g_output;
-std::atomic<bool> g_sleepNext{false};
+[[maybe_unused]] std::mutex g_lock;
+[[maybe_unused]] std::deque<std::string> g_output;
+[[maybe_unused]] std::atomic<bool> g_sleepNext{false};
 std::atomic<bool> g_released{false};
 std::atomic<bool> g_inside{false};
-std::atomic<bool> g_silent{false};
+[[maybe_unused]] std::atomic<bool> g_silent{false};
 
 std::string Description() {
     std::string menu = "<SubMenu><MenuName>" TEST_MENU_NAME "</MenuName>"
