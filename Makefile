@@ -42,7 +42,7 @@ format-check: deps
 	@[ -z "$(strip $(SOURCES))" ] || clang-format --dry-run -Werror $(SOURCES)
 	@echo "format: ok"
 
-check: test format-check asan tsan
+check: test format-check asan tsan demo
 
 # The guided demo needs only the two programs and the simulator; KEEP=1 leaves the PCs running.
 demo: deps build/debug/build.ninja

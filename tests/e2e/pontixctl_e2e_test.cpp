@@ -1,0 +1,273 @@
+// Two pontix programs on the ports of pontix-bridge, driven with pontixctl as a user would:
+// a tree up and down again, replace questions answered on the client's notice pipe, a
+// cancelled copy, the other PC stopping during a copy, and the service answering while a
+// copy of another client runs.
+#include "platform/environment.h"
+#include "platform/process.h"
+#include "platform/signal_wait.h"
+#include "support/scratch_dir.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pontix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& content) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+// Content that differs from file to file and from byte to byte.
+std::string Pattern(size_t size, unsigned seed) {
+    std::string data(size, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (char& c : data) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    return data;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// Every regular file below a folder, by relative path, with its content.
+std::map<std::string, std::string> TreeContents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ReadAll(entry.path());
+    return files;
+}
+
+// One "PC": configuration folder with its drive table, runtime folder, drive C:.
+struct Pc {
+    fs::path home, run, c, trace;
+
+    Pc(const fs::path& root, const std::string& name, const std::string& bridgeSocket)
+        : home(root / name / "home"), run(root / name / "run"), c(root / name / "c"),
+          trace(root / name / "trace.log") {
+        fs::create_directories(home / "registry");
+        fs::create_directories(run);
+        fs::create_directories(c);
+        std::ofstream drives(home / "drives.ini");
+        drives << "C = " << c.string() << "\n"
+               << "E = sim:" << bridgeSocket << ", removable, capacity=2048K\n";
+        std::ofstream registry(home / "registry" / "HKCU.reg");
+        registry << "[SOFTWARE\\Zev\\Kestrune]\n"
+                 << "\"ShowDebugStringPX\"=\"Y\"\n"
+                 << "\"TraceFile\"=\"" << trace.string() << "\"\n";
+    }
+    void UseEnvironment() const {
+        platform::SetEnv("PONTIX_HOME", home.string());
+        platform::SetEnv("PONTIX_RUNTIME_DIR", run.string());
+    }
+};
+
+// A pontixctl run with its output in files.
+struct CtlProcess {
+    std::optional<platform::Process> process;
+    fs::path out, err;
+
+    std::string Out() const { return ReadAll(out); }
+    std::string Err() const { return ReadAll(err); }
+    // The exit status, or -1 when it did not end in time (then it is killed).
+    int Finish(uint32_t boundMs = 120000) {
+        if (!process)
+            return -2;
+        if (!process->Wait(boundMs)) {
+            process->Kill();
+            process->Wait(5000);
+            return -1;
+        }
+        return process->ExitCode().value_or(-2);
+    }
+};
+
+class PontixCtlEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(m_dir.path() / "sock");
+        m_bridge = platform::Process::Start({PONTIX_BRIDGE_PROGRAM, "--socket-dir",
+                                             (m_dir.path() / "sock").string(), "--rate", "usb2"});
+        ASSERT_TRUE(m_bridge);
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(m_dir.path() / "sock" / "control.sock"); }));
+        m_a = StartPc(m_pcA);
+        m_b = StartPc(m_pcB);
+        ASSERT_TRUE(m_a && m_b);
+        // pontixctl waits for the link itself.
+        CtlProcess status = Ctl({"status", "--wait", "60"});
+        ASSERT_EQ(status.Finish(), 0) << status.Out() << status.Err() << ReadAll(m_pcA.trace);
+    }
+    void TearDown() override {
+        for (auto* process : {&m_b, &m_a, &m_bridge}) {
+            if (!*process)
+                continue;
+            platform::SendTerminationSignal((*process)->Pid());
+            if (!(*process)->Wait(15000)) {
+                (*process)->Kill();
+                (*process)->Wait(5000);
+            }
+        }
+        // Later tests of this process use the scratch folders of the test main again.
+        platform::SetEnv("PONTIX_HOME", (ScratchRoot() / "home").string());
+        platform::SetEnv("PONTIX_RUNTIME_DIR", (ScratchRoot() / "run").string());
+    }
+
+    std::optional<platform::Process> StartPc(const Pc& pc) {
+        pc.UseEnvironment();
+        return platform::Process::Start({PONTIX_PROGRAM, "--headless"});
+    }
+
+    // Starts pontixctl as a program on PC A.
+    CtlProcess Ctl(const std::vector<std::string>& arguments) {
+        static int counter = 0;
+        CtlProcess run;
+        const std::string stem = "ctl-" + std::to_string(counter++);
+        run.out = m_dir.path() / (stem + ".out");
+        run.err = m_dir.path() / (stem + ".err");
+        std::vector<std::string> argv = {
+            "/bin/sh",
+            "-c",
+            "out=$1; err=$2; shift 2; exec \"$@\" >\"$out\" 2>\"$err\" "
+            "</dev/null",
+            "sh",
+            run.out.string(),
+            run.err.string(),
+            PONTIXCTL_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        m_pcA.UseEnvironment();
+        run.process = platform::Process::Start(argv);
+        return run;
+    }
+    int CtlStatus(const std::vector<std::string>& arguments, std::string* out = nullptr) {
+        CtlProcess run = Ctl(arguments);
+        const int status = run.Finish();
+        if (out != nullptr)
+            *out = run.Out() + run.Err();
+        return status;
+    }
+
+    ScratchDir m_dir{"pontixctl-e2e"};
+    Pc m_pcA{m_dir.path(), "a", (m_dir.path() / "sock" / "port-a.sock").string()};
+    Pc m_pcB{m_dir.path(), "b", (m_dir.path() / "sock" / "port-b.sock").string()};
+    std::optional<platform::Process> m_bridge, m_a, m_b;
+};
+
+TEST_F(PontixCtlEndToEnd, ATreeGoesUpAndComesBackUnchanged) {
+    const fs::path tree = m_pcA.c / "tree";
+    WriteFile(tree / "empty.txt", "");
+    WriteFile(tree / "one.bin", Pattern(1, 1));
+    WriteFile(tree / "Grüße" / "日本.txt", Pattern(70000, 2));
+    WriteFile(tree / "deep" / "er" / "block.bin", Pattern(8381312 + 17, 3));
+    for (int i = 0; i < 20; ++i)
+        WriteFile(tree / "many" / ("small-" + std::to_string(i)), Pattern(100 + i * 37, 10 + i));
+    fs::create_directories(tree / "nothing-inside");
+
+    std::string said;
+    ASSERT_EQ(CtlStatus({"mkdir", "C:\\up"}, &said), 0) << said;
+    ASSERT_EQ(CtlStatus({"put", "--quiet", tree.string(), "C:\\up"}, &said), 0) << said;
+    EXPECT_EQ(TreeContents(m_pcB.c / "up" / "tree"), TreeContents(tree));
+    EXPECT_TRUE(fs::is_directory(m_pcB.c / "up" / "tree" / "nothing-inside"));
+
+    ASSERT_EQ(CtlStatus({"ls", "C:\\up\\tree"}, &said), 0) << said;
+    EXPECT_NE(said.find("Grüße"), std::string::npos) << said;
+
+    fs::create_directories(m_pcA.c / "down");
+    ASSERT_EQ(CtlStatus({"get", "--quiet", "C:\\up\\tree", (m_pcA.c / "down").string()}, &said), 0)
+        << said;
+    EXPECT_EQ(TreeContents(m_pcA.c / "down" / "tree"), TreeContents(tree));
+}
+
+TEST_F(PontixCtlEndToEnd, ReplaceQuestionsAreAnsweredByTheClient) {
+    WriteFile(m_pcA.c / "src" / "a.txt", "new content");
+    WriteFile(m_pcB.c / "dst" / "a.txt", "old content");
+    std::string said;
+    ASSERT_EQ(CtlStatus({"put", "--no", (m_pcA.c / "src" / "a.txt").string(), "C:\\dst"}, &said), 0)
+        << said;
+    EXPECT_NE(said.find("a.txt"), std::string::npos) << "the question is shown: " << said;
+    EXPECT_EQ(ReadAll(m_pcB.c / "dst" / "a.txt"), "old content");
+
+    ASSERT_EQ(CtlStatus({"put", "--yes", (m_pcA.c / "src" / "a.txt").string(), "C:\\dst"}, &said),
+              0)
+        << said;
+    EXPECT_EQ(ReadAll(m_pcB.c / "dst" / "a.txt"), "new content");
+}
+
+TEST_F(PontixCtlEndToEnd, ACancelledCopyLeavesTheOldFileAndHeartbeatsAreAnsweredMeanwhile) {
+    // About two seconds at the simulated USB 2.0 rate.
+    const std::string big = Pattern(100 * 1024 * 1024, 5);
+    WriteFile(m_pcA.c / "big.bin", big);
+    WriteFile(m_pcB.c / "big.bin", "the old file");
+
+    CtlProcess copy = Ctl({"put", "--yes", (m_pcA.c / "big.bin").string(), "C:\\"});
+    ASSERT_TRUE(WaitUntil([&] { return copy.Out().find('%') != std::string::npos; }))
+        << copy.Out() << copy.Err();
+    // Another client is served while the copy runs.
+    std::string said;
+    EXPECT_EQ(CtlStatus({"heartbeat"}, &said), 0) << said;
+
+    ASSERT_TRUE(platform::SendTerminationSignal(copy.process->Pid()));
+    EXPECT_EQ(copy.Finish(), 1) << copy.Out() << copy.Err();
+    EXPECT_EQ(ReadAll(m_pcB.c / "big.bin"), "the old file");
+    // No half-written file under any other name either, once pontix has cleaned up.
+    EXPECT_TRUE(WaitUntil([&] {
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_pcB.c))
+            ++entries;
+        return entries == 1;
+    }));
+}
+
+TEST_F(PontixCtlEndToEnd, TheOtherPcStoppingEndsACopyWithAnError) {
+    WriteFile(m_pcA.c / "big.bin", Pattern(100 * 1024 * 1024, 6));
+    CtlProcess copy = Ctl({"put", "--yes", (m_pcA.c / "big.bin").string(), "C:\\"});
+    ASSERT_TRUE(WaitUntil([&] { return copy.Out().find('%') != std::string::npos; }))
+        << copy.Out() << copy.Err();
+    ASSERT_TRUE(platform::SendTerminationSignal(m_b->Pid()));
+    EXPECT_EQ(copy.Finish(), 1) << copy.Out() << copy.Err();
+    // pontix's own message, or pontixctl's when the off-line notice came first.
+    const std::string err = copy.Err();
+    EXPECT_TRUE(err.find("off-line") != std::string::npos ||
+                err.find("off line") != std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(m_pcB.c / "big.bin"));
+
+    // pontix itself learns it too (its link notices a silent bridge within a few seconds).
+    std::string said;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return CtlStatus({"status"}, &said) == 0 && said.find("off line") != std::string::npos;
+        },
+        30))
+        << said;
+}
+
+} // namespace
+} // namespace pontix::test
