@@ -25,14 +25,18 @@
 #include "platform/process.h"
 #include "platform/signal_wait.h"
 #include "pontix/app_service_link.h"
+#include "pontix/extra_xml_router.h"
 #include "pontix/named_mutex_locks.h"
 #include "pontix/pontix_app.h"
 #include "pontix/remote_folder_store.h"
 #include "pontix/service_link_hooks.h"
+#include "pontix/system_remote_request_host.h"
 #include "pontix/zev_bridge_provider.h"
 #include "protocol/kernel_host.h"
 #include "protocol/remote_file_hooks.h"
 #include "protocol/transfer_file_store.h"
+#include "sysinfo/desktop_appearance.h"
+#include "sysinfo/system_info.h"
 
 #include <atomic>
 #include <cstdio>
@@ -75,14 +79,17 @@ bool IsRemovableOrCd(const pontix::platform::PathTranslator& paths,
 // program's pipe; the modules are not in this build.
 class MailboxKernelHost : public pontix::KernelHost {
 public:
-    MailboxKernelHost(pontix::MainThreadMailbox& mailbox, pontix::RemoteFolderStore& folders)
-        : m_mailbox(mailbox), m_folders(folders) {}
+    MailboxKernelHost(pontix::MainThreadMailbox& mailbox, pontix::RemoteFolderStore& folders,
+                      pontix::SystemInfoComposer& systemInfo, pontix::ExtraXmlRouter& extraXml)
+        : m_mailbox(mailbox), m_folders(folders), m_systemInfo(systemInfo), m_extraXml(extraXml) {}
     void PostFrameMessage(std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam) override {
         m_mailbox.PostFrameMessage(id, wParam, lParam);
     }
     void RemoteSpecialFolder(std::uint32_t id, const std::u16string& path) override {
         m_folders.Set(id, path);
     }
+    std::u16string SystemInfoPath() override { return m_systemInfo.ComposeForPeer(); }
+    void ExtraXml(const std::string& xml) override { m_extraXml.Route(xml); }
     // The pipe service, once it exists.
     void SetPipeService(pontix::PipeService* service) { m_service.store(service); }
     bool PipelineActive() override {
@@ -102,6 +109,8 @@ public:
 private:
     pontix::MainThreadMailbox& m_mailbox;
     pontix::RemoteFolderStore& m_folders;
+    pontix::SystemInfoComposer& m_systemInfo;
+    pontix::ExtraXmlRouter& m_extraXml;
     std::atomic<pontix::PipeService*> m_service{nullptr};
 };
 
@@ -165,7 +174,11 @@ int main(int argc, char** argv) {
     platform::FileSystem files(drives);
     PlatformTransferFileStore store(files);
     RemoteFolderStore remoteFolders;
-    MailboxKernelHost host(mailbox, remoteFolders);
+    // Linux is the newest system generation the other PC knows of.
+    SessionDesktopSettings desktop;
+    SystemInfoComposer systemInfo(trace, files, desktop, 8);
+    ExtraXmlRouter extraXml(trace);
+    MailboxKernelHost host(mailbox, remoteFolders, systemInfo, extraXml);
     UserSettings userSettings(registry, [&files](const std::string& windowsPath) {
         return files.GetAttributes(platform::WindowsPath(windowsPath)) !=
                platform::kInvalidFileAttributes;
@@ -211,6 +224,13 @@ int main(int argc, char** argv) {
     remoteHost.SetHost(&remote);
     copyDriver.SetDriver(&copier);
 
+    // Requests the other PC's client programs send here over the U-Channel.
+    SystemRemoteRequestHost requestHost(files, systemInfo);
+    CServerNodeNotify forwarding(trace, pipeService.State(), serviceLink, pipeService.Channel(),
+                                 pipeService.Notifier(), registry, requestHost);
+    extraXml.SetForwarding(&forwarding);
+    linkHooks.SetForwarding(&forwarding);
+
     std::atomic<bool> stopWatching{false};
     std::thread signalWatch([&] {
         while (!stopWatching.load()) {
@@ -228,6 +248,8 @@ int main(int argc, char** argv) {
         app.RunMessageLoop();
     }
     pipeService.Stop();
+    extraXml.SetForwarding(nullptr);
+    linkHooks.SetForwarding(nullptr);
     linkHooks.SetPipeService(nullptr);
     host.SetPipeService(nullptr);
     remoteHost.SetHost(nullptr);

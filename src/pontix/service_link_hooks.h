@@ -2,6 +2,7 @@
 
 #include "link/link_hooks.h"
 #include "pipe/pipe_service.h"
+#include "pipe/server_node_notify.h"
 #include "pontix/remote_folder_store.h"
 
 #include <atomic>
@@ -17,8 +18,13 @@ public:
 
     // The pipe service, once it exists; before that only the file service hears the link.
     void SetPipeService(PipeService* service) { m_service.store(service); }
+    // The forwarding of the other PC's requests, which also tells the registered client
+    // programs when the bridge is gone.
+    void SetForwarding(CServerNodeNotify* forwarding) { m_forwarding.store(forwarding); }
 
     void CleanFunction() override {
+        if (CServerNodeNotify* forwarding = m_forwarding.load())
+            forwarding->NotifyPXIsExitDueToDeviceIsRemoved();
         if (PipeService* service = m_service.load())
             service->Jobs().m_cleanedUp.store(true);
         m_files.CleanFunction();
@@ -58,6 +64,7 @@ public:
     }
 
 private:
+    std::atomic<CServerNodeNotify*> m_forwarding{nullptr};
     LinkHooks& m_files;
     RemoteFolderStore& m_folders;
     std::atomic<PipeService*> m_service{nullptr};
