@@ -28,7 +28,7 @@ test: build
 asan: deps build/asan/build.ninja
 	@cmake --build build/asan -j $(JOBS)
 	@cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest -j $(JOBS) --timeout 900 -LE slow
+		ctest -j $(JOBS) --timeout 900 -LE 'slow|soak'
 
 tsan: deps build/tsan/build.ninja
 	@cmake --build build/tsan -j $(JOBS)
@@ -51,6 +51,11 @@ demo: deps build/debug/build.ninja
 
 bench: deps
 	@bash scripts/bench
+
+# The fault soak on its own, for as long as asked (make test runs two minutes of it).
+MINUTES ?= 10
+soak: build
+	@python3 tests/soak/soak.py --build build/debug --minutes $(MINUTES)
 
 clean:
 	rm -rf build
