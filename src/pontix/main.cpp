@@ -15,6 +15,9 @@
 #include "hosts/host_shared_state.h"
 #include "hosts/local_host.h"
 #include "hosts/remote_host.h"
+#include "modules/builtin/builtin_module_image.h"
+#include "modules/module_service.h"
+#include "modules/service_module_link.h"
 #include "pipe/host_remote_adapter.h"
 #include "pipe/pipe_service.h"
 #include "pipe/pipe_user_interaction.h"
@@ -89,6 +92,24 @@ public:
         m_folders.Set(id, path);
     }
     std::u16string SystemInfoPath() override { return m_systemInfo.ComposeForPeer(); }
+    // The module host, once it exists.
+    void SetModules(pontix::ModuleService* modules) { m_modules.store(modules); }
+    bool ModuleData(const std::string& name, const std::string& xml) override {
+        pontix::ModuleService* modules = m_modules.load();
+        return modules != nullptr && modules->ModuleData(name, xml);
+    }
+    void ModuleNotice(std::uint16_t whoId, const std::string& xml) override {
+        if (pontix::ModuleService* modules = m_modules.load())
+            modules->ModuleNotice(whoId, xml);
+    }
+    void ModuleFetchFile(std::uint16_t whoId, const std::u16string& path) override {
+        if (pontix::ModuleService* modules = m_modules.load())
+            modules->ModuleFetchFile(whoId, path);
+    }
+    void ModuleFetchDone(std::uint16_t whoId, bool ok) override {
+        if (pontix::ModuleService* modules = m_modules.load())
+            modules->ModuleFetchDone(whoId, ok);
+    }
     void ExtraXml(const std::string& xml) override { m_extraXml.Route(xml); }
     // The pipe service, once it exists.
     void SetPipeService(pontix::PipeService* service) { m_service.store(service); }
@@ -112,6 +133,20 @@ private:
     pontix::SystemInfoComposer& m_systemInfo;
     pontix::ExtraXmlRouter& m_extraXml;
     std::atomic<pontix::PipeService*> m_service{nullptr};
+    std::atomic<pontix::ModuleService*> m_modules{nullptr};
+};
+
+// The module host as the command service asks for it.
+class PipeModuleHost : public pontix::ServiceModuleHost {
+public:
+    explicit PipeModuleHost(pontix::ModuleService& modules) : m_modules(modules) {}
+    bool InvokeModule(const std::string& name, const std::string& startMethod) override {
+        return m_modules.InvokeDllModule(name, startMethod);
+    }
+    void RescanModules() override { m_modules.RescanModules(); }
+
+private:
+    pontix::ModuleService& m_modules;
 };
 
 } // namespace
@@ -191,6 +226,24 @@ int main(int argc, char** argv) {
     CPontixApp app(trace, mailbox, provider, locks, folders, &linkHooks);
     fileService.Attach(app.Link());
 
+    // Plug-in modules, with the built-in one written out beside the runtime files; modules
+    // fetched from the other PC are kept below the configuration folder.
+    ServiceModuleLink moduleLink(
+        *fileService.Service(),
+        ModuleAppHooks{[] { return false; },
+                       [](int) {},
+                       [&mailbox](std::uint32_t id) { mailbox.PostFrameMessage(id, 0, 0); },
+                       {}});
+    const std::string moduleFolder =
+        paths.ToWindows(platform::ConfigFolder() + "/modules").value_or("C:\\PontixModules");
+    ModuleService modules(trace, registry, files, moduleLink,
+                          ModuleServiceOptions{moduleFolder, 0});
+    modules.ExtractBuiltInModule(folders.temporaryPath, BuiltInModuleImage());
+    PipeModuleHost pipeModules(modules);
+    host.SetModules(&modules);
+    linkHooks.SetModules(&modules);
+    extraXml.SetModuleLists([&modules](const std::string& xml) { modules.ExtraXml(xml); });
+
     // The command service for client programs on the service pipe, with the two hosts and
     // the copy driver that carry out its file operations; their questions go to the client
     // programs.
@@ -203,7 +256,7 @@ int main(int argc, char** argv) {
     HostCopyAdapter copyDriver(clipboard);
     PipeService pipeService(
         trace, serviceLink, registry, remoteHost, copyDriver,
-        PipeParams{options.pipeName, options.pipeBufferSize, options.pipeBufferSize});
+        PipeParams{options.pipeName, options.pipeBufferSize, options.pipeBufferSize}, &pipeModules);
     linkHooks.SetPipeService(&pipeService);
     host.SetPipeService(&pipeService);
     PipeUserInteraction interaction(trace, pipeService.State(), serviceLink,
@@ -248,6 +301,9 @@ int main(int argc, char** argv) {
         app.RunMessageLoop();
     }
     pipeService.Stop();
+    host.SetModules(nullptr);
+    linkHooks.SetModules(nullptr);
+    modules.Shutdown();
     extraXml.SetForwarding(nullptr);
     linkHooks.SetForwarding(nullptr);
     linkHooks.SetPipeService(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/link_hooks.h"
+#include "modules/module_service.h"
 #include "pipe/pipe_service.h"
 #include "pipe/server_node_notify.h"
 #include "pontix/remote_folder_store.h"
@@ -21,6 +22,8 @@ public:
     // The forwarding of the other PC's requests, which also tells the registered client
     // programs when the bridge is gone.
     void SetForwarding(CServerNodeNotify* forwarding) { m_forwarding.store(forwarding); }
+    // The module host: it loads the modules once the other PC answered the login.
+    void SetModules(ModuleService* modules) { m_modules.store(modules); }
 
     void CleanFunction() override {
         if (CServerNodeNotify* forwarding = m_forwarding.load())
@@ -33,6 +36,8 @@ public:
     bool QueueLogout(const std::string& lineName) override { return m_files.QueueLogout(lineName); }
     void OnLoggedIn() override {
         m_files.OnLoggedIn();
+        if (ModuleService* modules = m_modules.load())
+            modules->OnLinkUp();
         if (PipeService* service = m_service.load())
             service->Notifier().RemoteOnline();
     }
@@ -45,8 +50,16 @@ public:
         if (PipeService* service = m_service.load())
             service->Notifier().RemoteOffline();
     }
-    bool ModuleCommandRunning() override { return m_files.ModuleCommandRunning(); }
-    bool SendModules(const std::string& xml) override { return m_files.SendModules(xml); }
+    bool ModuleCommandRunning() override {
+        if (ModuleService* modules = m_modules.load())
+            return modules->ModuleCommandRunning();
+        return m_files.ModuleCommandRunning();
+    }
+    bool SendModules(const std::string& xml) override {
+        if (ModuleService* modules = m_modules.load())
+            return modules->SendModules(xml);
+        return m_files.SendModules(xml);
+    }
     void OnNetworkModeNotice() override {
         m_files.OnNetworkModeNotice();
         if (PipeService* service = m_service.load())
@@ -65,6 +78,7 @@ public:
 
 private:
     std::atomic<CServerNodeNotify*> m_forwarding{nullptr};
+    std::atomic<ModuleService*> m_modules{nullptr};
     LinkHooks& m_files;
     RemoteFolderStore& m_folders;
     std::atomic<PipeService*> m_service{nullptr};
