@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""Transfer benchmarks: Pontix through the simulated bridge against cp -r and rsync -a.
+
+Starts pontix-bridge and two pontix --headless (see pontix_pair.py), makes its data sets in
+a temporary folder, and for each case times the upload and the download with pontixctl and
+cp -r / rsync -a of the same data on the same machine, several times each. Prints a table
+and writes it as CSV and a PNG chart to bench/results/.
+"""
+
+import argparse
+import csv
+import hashlib
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from pontix_pair import Pair, remove_tree  # noqa: E402
+
+USB2_RATE = 53.248e6  # bytes/s: 13 packets of 512 bytes per 125 us microframe
+MB = 1e6
+
+
+def make_file(path: Path, size: int, rng: random.Random):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    block = rng.randbytes(1 << 20)
+    with open(path, "wb") as out:
+        left = size
+        while left > 0:
+            piece = min(left, len(block))
+            out.write(block[:piece])
+            left -= piece
+            # A different block each MiB, so nothing can be deduplicated along the way.
+            block = block[1:] + block[:1]
+
+
+def make_cases(data: Path, quick: bool):
+    rng = random.Random(20261215)
+    cases = []
+
+    big = data / "big"
+    big_size = (128 if quick else 1024) << 20
+    make_file(big / "one.bin", big_size, rng)
+    cases.append(("big-file", big))
+
+    small = data / "small"
+    folders, per_folder = (10, 100) if quick else (100, 100)
+    for f in range(folders):
+        for i in range(per_folder):
+            path = small / f"d{f:03d}" / f"f{i:03d}.dat"
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(rng.randbytes(4096))
+    cases.append(("small-files", small))
+
+    mixed = data / "mixed"
+    for i in range(1 if quick else 3):
+        make_file(mixed / "large" / f"big{i}.bin", (24 if quick else 110) << 20, rng)
+    for i in range(300 if quick else 2000):
+        path = mixed / f"s{i % 20:02d}" / f"n{i:04d}.dat"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(rng.randbytes(rng.randrange(0, 64 << 10)))
+    cases.append(("mixed-tree", mixed))
+    return cases
+
+
+def tree_stats(root: Path):
+    files = 0
+    size = 0
+    for dirpath, _, names in os.walk(root):
+        for name in names:
+            files += 1
+            size += os.path.getsize(os.path.join(dirpath, name))
+    return files, size
+
+
+def tree_digest(root: Path):
+    digest = hashlib.sha256()
+    for dirpath, dirnames, names in os.walk(root):
+        dirnames.sort()
+        for name in sorted(names):
+            path = Path(dirpath) / name
+            digest.update(str(path.relative_to(root)).encode())
+            with open(path, "rb") as f:
+                for piece in iter(lambda: f.read(1 << 20), b""):
+                    digest.update(piece)
+    return digest.hexdigest()
+
+
+def run_timed(args, env=None):
+    """Runs a program; returns (seconds, CPU seconds of the program)."""
+    start = time.monotonic()
+    process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(process.pid, 0)
+    seconds = time.monotonic() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    error = process.stderr.read().decode(errors="replace")
+    process.stderr.close()
+    if process.returncode != 0:
+        raise RuntimeError(f"{' '.join(map(str, args))} failed: {error.strip()}")
+    return seconds, usage.ru_utime + usage.ru_stime
+
+
+def windows_path(relative: str):
+    return "C:\\" + relative.replace("/", "\\")
+
+
+class Row(dict):
+    pass
+
+
+def measure_pontix(pair: Pair, tool: str, case: str, source: Path, runs: int, rate: str):
+    files, size = tree_stats(source)
+    ctl = [str(pair.ctl_program)]
+    times, cpu_a, cpu_b, cpu_tool = [], [], [], []
+    pair.a.reset_peak_memory()
+    pair.b.reset_peak_memory()
+    for run in range(runs):
+        if tool == "pontix-put":
+            target_parent = pair.b.drive_c / "up"
+            remove_tree(target_parent)
+            target_parent.mkdir(parents=True)
+            args = ctl + ["put", "--yes", "--quiet", str(source), windows_path("up")]
+            landed = target_parent / source.name
+        else:
+            # The other PC holds the data in its C:\src; it comes down into a local folder.
+            remote_source = pair.b.drive_c / "src" / source.name
+            if not remote_source.exists():
+                remote_source.parent.mkdir(parents=True, exist_ok=True)
+                shutil.copytree(source, remote_source)
+            target_parent = pair.a.drive_c / "down"
+            remove_tree(target_parent)
+            target_parent.mkdir(parents=True)
+            args = ctl + ["get", "--yes", "--quiet", windows_path("src/" + source.name),
+                          str(target_parent)]
+            landed = target_parent / source.name
+        a0, b0 = pair.a.cpu_seconds(), pair.b.cpu_seconds()
+        seconds, tool_cpu = run_timed(args, env=pair.a.env())
+        cpu_a.append(pair.a.cpu_seconds() - a0)
+        cpu_b.append(pair.b.cpu_seconds() - b0)
+        cpu_tool.append(tool_cpu)
+        times.append(seconds)
+        if run == 0 and tree_digest(landed) != tree_digest(source):
+            raise RuntimeError(f"{tool} {case}: the copy differs from its source")
+    return make_row(case, rate, tool, times, files, size, cpu_a, cpu_b, cpu_tool,
+                    pair.a.peak_memory_mb(), pair.b.peak_memory_mb())
+
+
+def measure_peer(tool: str, case: str, source: Path, work: Path, runs: int):
+    files, size = tree_stats(source)
+    times, cpu = [], []
+    for _ in range(runs):
+        target = work / "peer-target"
+        remove_tree(target)
+        target.mkdir(parents=True)
+        if tool == "cp -r":
+            args = ["cp", "-r", str(source), str(target)]
+        else:
+            args = ["rsync", "-a", str(source), str(target)]
+        seconds, tool_cpu = run_timed(args)
+        times.append(seconds)
+        cpu.append(tool_cpu)
+    remove_tree(work / "peer-target")
+    return make_row(case, "-", tool, times, files, size, [0], [0], cpu, 0, 0)
+
+
+def make_row(case, rate, tool, times, files, size, cpu_a, cpu_b, cpu_tool, mem_a, mem_b):
+    median = statistics.median(times)
+    row = Row(case=case, rate=rate, tool=tool, runs=len(times), median_s=round(median, 3),
+              mb_s=round(size / MB / median, 2) if size else "",
+              files_s=round(files / median, 1) if files else "",
+              link_utilisation=round(size / (median * USB2_RATE), 3) if rate == "usb2" else "",
+              peak_mem_a_mb=round(mem_a, 1) if mem_a else "",
+              peak_mem_b_mb=round(mem_b, 1) if mem_b else "",
+              cpu_a_s=round(statistics.median(cpu_a), 2),
+              cpu_b_s=round(statistics.median(cpu_b), 2),
+              cpu_tool_s=round(statistics.median(cpu_tool), 2),
+              vs_cp="", vs_rsync="")
+    return row
+
+
+def measure_listing(pair: Pair, runs: int, rate: str, entries: int):
+    folder = pair.b.drive_c / "listing"
+    if not folder.exists():
+        folder.mkdir(parents=True)
+        for i in range(entries):
+            (folder / f"entry{i:05d}.txt").touch()
+    times, cpu_tool = [], []
+    a0, b0 = pair.a.cpu_seconds(), pair.b.cpu_seconds()
+    for _ in range(runs):
+        seconds, tool_cpu = run_timed([str(pair.ctl_program), "ls", windows_path("listing")],
+                                      env=pair.a.env())
+        times.append(seconds)
+        cpu_tool.append(tool_cpu)
+    cpu_a = [(pair.a.cpu_seconds() - a0) / runs]
+    cpu_b = [(pair.b.cpu_seconds() - b0) / runs]
+    row = make_row(f"list-{entries}", rate, "pontixctl ls", times, entries, 0, cpu_a, cpu_b,
+                   cpu_tool, pair.a.peak_memory_mb(), pair.b.peak_memory_mb())
+    row["mb_s"] = ""
+    return row
+
+
+def measure_idle(pair: Pair, seconds: float, rate: str):
+    a0, b0 = pair.a.cpu_seconds(), pair.b.cpu_seconds()
+    time.sleep(seconds)
+    row = make_row("idle", rate, "linked pair", [seconds], 0, 0,
+                   [pair.a.cpu_seconds() - a0], [pair.b.cpu_seconds() - b0], [0],
+                   pair.a.peak_memory_mb(), pair.b.peak_memory_mb())
+    row["idle_core_share_a"] = round(row["cpu_a_s"] / seconds, 4)
+    row["idle_core_share_b"] = round(row["cpu_b_s"] / seconds, 4)
+    return row
+
+
+COLUMNS = ["case", "rate", "tool", "runs", "median_s", "mb_s", "files_s", "link_utilisation",
+           "peak_mem_a_mb", "peak_mem_b_mb", "cpu_a_s", "cpu_b_s", "cpu_tool_s", "vs_cp",
+           "vs_rsync", "idle_core_share_a", "idle_core_share_b"]
+
+
+def add_ratios(rows):
+    peers = {(r["case"], r["tool"]): r["median_s"] for r in rows if r["rate"] == "-"}
+    for row in rows:
+        if row["tool"].startswith("pontix-"):
+            cp = peers.get((row["case"], "cp -r"))
+            rsync = peers.get((row["case"], "rsync -a"))
+            row["vs_cp"] = round(row["median_s"] / cp, 2) if cp else ""
+            row["vs_rsync"] = round(row["median_s"] / rsync, 2) if rsync else ""
+
+
+def print_table(rows):
+    shown = ["case", "rate", "tool", "median_s", "mb_s", "files_s", "link_utilisation",
+             "peak_mem_a_mb", "peak_mem_b_mb", "cpu_a_s", "cpu_b_s", "vs_cp", "vs_rsync"]
+    widths = {c: max(len(c), *(len(str(r.get(c, ""))) for r in rows)) for c in shown}
+    print("  ".join(c.ljust(widths[c]) for c in shown))
+    for row in rows:
+        print("  ".join(str(row.get(c, "")).ljust(widths[c]) for c in shown))
+
+
+def write_chart(rows, csv_path: Path):
+    data = csv_path.with_suffix(".dat")
+    png = csv_path.with_suffix(".png")
+    bars = [r for r in rows if r["mb_s"] != ""]
+    with open(data, "w") as out:
+        for r in bars:
+            label = f"{r['case']} {r['tool']}" + (f" ({r['rate']})" if r["rate"] != "-" else "")
+            out.write(f"\"{label}\" {r['mb_s']}\n")
+    script = f"""
+set terminal pngcairo size 1400,700 noenhanced
+set output '{png}'
+set style fill solid 0.7
+set boxwidth 0.7
+set ylabel 'MB/s'
+set xtics rotate by -40 font ',9'
+set grid ytics
+set title 'Pontix transfers against cp -r and rsync -a ({csv_path.stem})'
+plot '{data}' using 0:2:xtic(1) with boxes notitle
+"""
+    try:
+        subprocess.run(["gnuplot"], input=script, text=True, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    except (OSError, subprocess.CalledProcessError) as error:
+        print(f"bench: no chart ({error})", file=sys.stderr)
+    else:
+        print(f"bench: chart {png}")
+    data.unlink(missing_ok=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", default="build/release", help="build folder of the programs")
+    parser.add_argument("--quick", action="store_true", help="a reduced set (a few minutes)")
+    parser.add_argument("--runs", type=int, default=0, help="repetitions per measurement")
+    parser.add_argument("--results", default="bench/results", help="where the CSV and PNG go")
+    args = parser.parse_args()
+
+    build = Path(args.build).resolve()
+    runs = args.runs or (1 if args.quick else 3)
+    results = Path(args.results)
+    results.mkdir(parents=True, exist_ok=True)
+    rows = []
+    with tempfile.TemporaryDirectory(prefix="pontix-bench-") as temp:
+        work = Path(temp)
+        print("bench: making the data sets...", flush=True)
+        data = work / "data"
+        cases = make_cases(data, args.quick)
+        for case, source in cases:
+            for tool in ("cp -r", "rsync -a"):
+                rows.append(measure_peer(tool, case, source, work, runs))
+        for rate in ("usb2", "unlimited"):
+            print(f"bench: rate {rate}", flush=True)
+            with Pair(work / f"pair-{rate}", build, rate=rate) as pair:
+                # The data lives on PC A's drive so that uploads read it from a drive.
+                for case, source in cases:
+                    local = pair.a.drive_c / "data" / source.name
+                    if not local.exists():
+                        shutil.copytree(source, local)
+                    for tool in ("pontix-put", "pontix-get"):
+                        print(f"bench:   {case} {tool}", flush=True)
+                        rows.append(measure_pontix(pair, tool, case, local, runs, rate))
+                rows.append(measure_listing(pair, 3 if args.quick else 10, rate,
+                                            2000 if args.quick else 10000))
+                rows.append(measure_idle(pair, 5 if args.quick else 30, rate))
+    add_ratios(rows)
+    print_table(rows)
+    stamp = time.strftime("%Y%m%d-%H%M%S")
+    csv_path = results / f"bench-{stamp}{'-quick' if args.quick else ''}.csv"
+    with open(csv_path, "w", newline="") as out:
+        writer = csv.DictWriter(out, fieldnames=COLUMNS, extrasaction="ignore")
+        writer.writeheader()
+        writer.writerows(rows)
+    print(f"bench: table {csv_path}")
+    write_chart(rows, csv_path)
+
+
+if __name__ == "__main__":
+    main()
