@@ -159,13 +159,6 @@ def main():
                 if chaos == "kill":
                     (pair.a if victim == "a" else pair.b).start()
 
-                problem = check_outcome(source, landed_parent / name, ok, output,
-                                        killed["receiver"])
-                if problem:
-                    failures.append(f"round {round_no} ({'put' if upload else 'get'}, "
-                                    f"{chaos} {victim}): {problem}; output: {output.strip()}")
-                    break
-                counts["completed" if ok else "failed cleanly"] += 1
                 for pc in (pair.a, pair.b):
                     if pc.process.poll() is not None:
                         # A pontix whose bridge was unplugged ends with status 2, as it
@@ -197,6 +190,15 @@ def main():
                 except RuntimeError as error:
                     failures.append(f"round {round_no}: the link did not come back: {error}")
                     break
+                # Judged once the link is back: a side that lost it clears its unfinished
+                # files when it notices, which may be a moment after the copy reported.
+                problem = check_outcome(source, landed_parent / name, ok, output,
+                                        killed["receiver"])
+                if problem:
+                    failures.append(f"round {round_no} ({'put' if upload else 'get'}, "
+                                    f"{chaos} {victim}): {problem}; output: {output.strip()}")
+                    break
+                counts["completed" if ok else "failed cleanly"] += 1
                 remove_tree(source)
                 remove_tree(landed_parent / name)
         finally:
