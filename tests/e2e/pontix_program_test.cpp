@@ -131,9 +131,10 @@ TEST_F(PontixProgram, TwoProgramsSeeEachOtherComeAndGo) {
     // Link working with the other PC present.
     ASSERT_TRUE(WaitUntil([&] { return a.Traced("PX::link event [0x0000]"); })) << a.Trace();
     ASSERT_TRUE(WaitUntil([&] { return b.Traced("PX::link event [0x0000]"); })) << b.Trace();
+    // Measured before B is asked to leave: A may hear of it before B's process has ended.
+    const auto before = a.Trace().size();
     ASSERT_TRUE(platform::SendTerminationSignal(second->Pid()));
     EXPECT_EQ(Finish(*second, 10000), 0);
-    const auto before = a.Trace().size();
     // A hears that the other PC is gone. Once logged in, that is the link going down when the
     // bridge stays idle (0xFF00); had B's logout kept A from logging in again, it is the
     // presence check finding nobody in bridge mode (0xFF06).
