@@ -115,6 +115,7 @@ std::unique_ptr<CXML> CXML::Clone() const {
 void CXML::Clear() {
     m_attributes.clear();
     m_children.clear();
+    ++m_childrenGeneration;
     m_text.clear();
     m_attributeCursor = 0;
     m_childCursor = 0;

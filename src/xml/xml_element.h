@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,6 +54,9 @@ public:
     void SetSourceFileName(std::string name) { m_sourceFileName = std::move(name); }
 
     const std::vector<std::unique_ptr<CXML>>& Children() const { return m_children; }
+    // Changes whenever children are dropped (Clear); appending children leaves it as it is,
+    // so an index over the children stays valid up to the old count.
+    uint64_t ChildrenGeneration() const { return m_childrenGeneration; }
     // Kept in ascending byte order of their names.
     const std::vector<std::unique_ptr<CAttribute>>& Attributes() const { return m_attributes; }
 
@@ -96,6 +100,7 @@ private:
     std::vector<std::unique_ptr<CAttribute>> m_attributes;
     size_t m_attributeCursor = 0;
     size_t m_childCursor = 0;
+    uint64_t m_childrenGeneration = 0;
 };
 
 } // namespace pontix

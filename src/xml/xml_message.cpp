@@ -91,14 +91,11 @@ void CXMLMsg::Reset() {
 }
 
 CXML* CXMLMsg::BaseElement() {
-    if (m_buildingLines) {
-        if (CXML* last = m_root.FindChild("Line", -1))
-            return last;
-    }
-    if (m_currentLine >= 1) {
-        if (CXML* line = m_root.FindChild("Line", m_currentLine))
-            return line;
-    }
+    const std::vector<CXML*>& lines = Lines();
+    if (m_buildingLines && !lines.empty())
+        return lines.back();
+    if (m_currentLine >= 1 && static_cast<size_t>(m_currentLine) <= lines.size())
+        return lines[static_cast<size_t>(m_currentLine) - 1];
     return &m_root;
 }
 
@@ -291,16 +288,26 @@ void CXMLMsg::NewLine() {
     m_buildingLines = true;
 }
 
-int CXMLMsg::GetLineCount() const {
-    int count = 0;
-    for (const auto& child : m_root.Children()) {
-        const std::string& name = child->Name();
+const std::vector<CXML*>& CXMLMsg::Lines() const {
+    const auto& children = m_root.Children();
+    LineIndex& index = m_lineIndex;
+    if (index.generation != m_root.ChildrenGeneration() || index.scanned > children.size()) {
+        index.generation = m_root.ChildrenGeneration();
+        index.scanned = 0;
+        index.lines.clear();
+    }
+    for (; index.scanned < children.size(); ++index.scanned) {
+        const std::string& name = children[index.scanned]->Name();
         if (name.size() == 4 && (name[0] == 'L' || name[0] == 'l') &&
             (name[1] == 'I' || name[1] == 'i') && (name[2] == 'N' || name[2] == 'n') &&
             (name[3] == 'E' || name[3] == 'e'))
-            ++count;
+            index.lines.push_back(children[index.scanned].get());
     }
-    return count;
+    return index.lines;
+}
+
+int CXMLMsg::GetLineCount() const {
+    return static_cast<int>(Lines().size());
 }
 
 int CXMLMsg::ResetLines() {
@@ -310,7 +317,7 @@ int CXMLMsg::ResetLines() {
 }
 
 bool CXMLMsg::IsLinesEnd() const {
-    return m_currentLine <= 0 || m_currentLine > GetLineCount();
+    return m_currentLine <= 0 || static_cast<size_t>(m_currentLine) > Lines().size();
 }
 
 void CXMLMsg::EnsureRoot() {

@@ -3,8 +3,10 @@
 #include "xml/xml_element.h"
 #include "xml/xml_error.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pontix {
 
@@ -83,12 +85,23 @@ private:
     CXML* BaseElement();
     CXML* ResolvePath(std::string_view path, bool create);
     bool Insert(std::string_view path, std::string_view fragment, bool logFailure);
+    // The root's Line children in order. Kept across calls so that walking a list of n
+    // records costs O(n), not O(n^2): it is extended by the children appended since the
+    // last call and rebuilt when the root's children were dropped.
+    const std::vector<CXML*>& Lines() const;
+
+    struct LineIndex {
+        uint64_t generation = 0;
+        size_t scanned = 0;
+        std::vector<CXML*> lines;
+    };
 
     bool m_buildingLines = false;
     int m_currentLine = 0;
     CXML m_root{"ZEVMSG"};
     bool m_verbatim = true;
     XmlErrorLog m_errorLog;
+    mutable LineIndex m_lineIndex;
 };
 
 } // namespace pontix
