@@ -3,10 +3,9 @@
 #include <string>
 #include <string_view>
 
-// Internal to the platform layer: the text rules of its own text files (drives.ini,
-// profiles, registry hives), whose names compare without regard to ASCII case and whose
-// lines may carry spaces around their parts.
-namespace pontix::platform::detail {
+// The text rules of names that compare without regard to ASCII case (drives.ini, profiles,
+// registry hives, computer names) and of lines that may carry spaces around their parts.
+namespace pontix::platform {
 
 inline char FoldCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -28,13 +27,13 @@ inline bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Without leading and trailing spaces, tabs and line ends.
-inline std::string Trim(std::string_view text) {
+// Without leading and trailing spaces, tabs and line ends; a view into the same text.
+inline std::string_view Trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
         return {};
     const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, last - first + 1);
 }
 
-} // namespace pontix::platform::detail
+} // namespace pontix::platform

@@ -16,8 +16,6 @@ namespace pontix::platform {
 
 namespace {
 
-using detail::Trim;
-
 // Splits at commas outside double quotes; each field is trimmed, quotes kept.
 std::vector<std::string> SplitFields(std::string_view text, bool& unbalanced) {
     std::vector<std::string> fields;
@@ -27,13 +25,13 @@ std::vector<std::string> SplitFields(std::string_view text, bool& unbalanced) {
         if (c == '"')
             quoted = !quoted;
         if (c == ',' && !quoted) {
-            fields.push_back(Trim(current));
+            fields.emplace_back(Trim(current));
             current.clear();
         } else {
             current += c;
         }
     }
-    fields.push_back(Trim(current));
+    fields.emplace_back(Trim(current));
     unbalanced = quoted;
     return fields;
 }
@@ -50,7 +48,7 @@ std::optional<uint64_t> ParseCapacity(const std::string& text) {
     const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
     if (errno != 0)
         return std::nullopt;
-    const std::string suffix = detail::LowerCase(end);
+    const std::string suffix = LowerCase(end);
     uint64_t scale = 1;
     if (suffix == "k")
         scale = 1024;
@@ -71,7 +69,7 @@ std::optional<DriveType> ParseType(const std::string& word) {
         {"remote", DriveType::Remote},       {"cdrom", DriveType::CdRom},
         {"cd-rom", DriveType::CdRom},        {"ramdisk", DriveType::RamDisk},
     };
-    const std::string lower = detail::LowerCase(word);
+    const std::string lower = LowerCase(word);
     for (const auto& [name, type] : kTypes) {
         if (lower == name)
             return type;
@@ -185,7 +183,7 @@ DrivesIni ParseDrivesIni(std::string_view text, const std::string& homeFolder) {
     int lineNumber = 0;
     while (std::getline(stream, rawLine)) {
         ++lineNumber;
-        const std::string line = Trim(rawLine);
+        const std::string line(Trim(rawLine));
         const auto warn = [&](const std::string& why) {
             result.warnings.push_back("line " + std::to_string(lineNumber) + ": " + why);
         };
@@ -196,7 +194,7 @@ DrivesIni ParseDrivesIni(std::string_view text, const std::string& homeFolder) {
             warn("no '='");
             continue;
         }
-        std::string key = Trim(std::string_view(line).substr(0, equals));
+        std::string key(Trim(std::string_view(line).substr(0, equals)));
         if (key.size() == 2 && key[1] == ':')
             key.pop_back();
         if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0]))) {
@@ -235,8 +233,8 @@ DrivesIni ParseDrivesIni(std::string_view text, const std::string& homeFolder) {
             const std::string& field = fields[i];
             if (IsQuoted(field)) {
                 entry.label = field.substr(1, field.size() - 2);
-            } else if (detail::LowerCase(field).compare(0, 9, "capacity=") == 0) {
-                auto capacity = ParseCapacity(Trim(field.substr(9)));
+            } else if (LowerCase(field).compare(0, 9, "capacity=") == 0) {
+                auto capacity = ParseCapacity(std::string(Trim(std::string_view(field).substr(9))));
                 if (!capacity) {
                     warn("bad capacity: " + field);
                     bad = true;

@@ -12,9 +12,6 @@ namespace pontix::platform {
 
 namespace {
 
-using detail::SameName;
-using detail::Trim;
-
 std::string Decode(std::string_view content) {
     if (content.size() >= 2 && static_cast<unsigned char>(content[0]) == 0xFF &&
         static_cast<unsigned char>(content[1]) == 0xFE)
@@ -32,13 +29,13 @@ ProfileIni ProfileIni::Parse(std::string_view content) {
     std::string raw;
     Section* current = nullptr;
     while (std::getline(stream, raw)) {
-        const std::string line = Trim(raw);
+        const std::string line(Trim(raw));
         if (line.empty() || line[0] == ';')
             continue;
         if (line[0] == '[') {
             const auto close = line.find(']');
-            const std::string name =
-                Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            const std::string name(
+                Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
             current = nullptr;
             for (auto& section : ini.m_sections) {
                 if (SameName(section.name, name))
@@ -53,11 +50,12 @@ ProfileIni ProfileIni::Parse(std::string_view content) {
         const auto equals = line.find('=');
         if (!current || equals == std::string::npos)
             continue;
-        std::string value = Trim(std::string_view(line).substr(equals + 1));
+        std::string value(Trim(std::string_view(line).substr(equals + 1)));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        current->entries.push_back({Trim(std::string_view(line).substr(0, equals)), value});
+        current->entries.push_back(
+            {std::string(Trim(std::string_view(line).substr(0, equals))), value});
     }
     return ini;
 }

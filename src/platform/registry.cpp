@@ -34,8 +34,6 @@ struct HiveData {
     std::vector<Key> keys;
 };
 
-using detail::SameName;
-
 // "\a\\b\" -> "a\b": no empty components, no outer separators.
 std::string NormalizeKeyPath(std::string_view path) {
     std::string out;
@@ -142,7 +140,7 @@ std::optional<Line> ParseValueLine(const std::string& line) {
         return std::nullopt;
     uint32_t number = 0;
     for (size_t i = 6; i < rest.size(); ++i) {
-        const char c = detail::FoldCase(rest[i]);
+        const char c = FoldCase(rest[i]);
         const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
         if (digit < 0)
             return std::nullopt;

@@ -1,26 +1,12 @@
 #include "pontix/system_remote_request_host.h"
 
+#include "platform/ascii_text.h"
 #include "platform/folders.h"
 #include "platform/system_identity.h"
 #include "platform/trash.h"
 #include "platform/user_account.h"
 
 namespace pontix {
-
-namespace {
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 std::string SystemRemoteRequestHost::ComposeSystemInfoText() {
     return m_composer.Compose("", "", true);
@@ -42,7 +28,7 @@ std::pair<std::string, std::string> SystemRemoteRequestHost::LogonUser() {
 
 bool SystemRemoteRequestHost::CheckCredentials(const std::string& domain, const std::string& user,
                                                const std::string& password) {
-    if (!domain.empty() && domain != "." && !SameNameIgnoringCase(domain, platform::ComputerName()))
+    if (!domain.empty() && domain != "." && !platform::SameName(domain, platform::ComputerName()))
         return false;
     return platform::CheckUserPassword(user, password);
 }
