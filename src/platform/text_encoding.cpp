@@ -76,7 +76,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-int HexValue(char c) {
+} // namespace
+
+int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -85,8 +87,6 @@ int HexValue(char c) {
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 std::u16string Utf16FromAnsi(std::string_view text) {
     std::u16string out;
@@ -174,8 +174,8 @@ std::optional<std::string> BytesFromHex(std::string_view hex) {
     std::string out;
     out.reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = HexValue(hex[i]);
-        const int low = HexValue(hex[i + 1]);
+        const int high = HexDigitValue(hex[i]);
+        const int low = HexDigitValue(hex[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out += static_cast<char>((high << 4) | low);

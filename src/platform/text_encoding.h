@@ -26,6 +26,9 @@ std::u16string Utf16FromLeBytes(std::string_view bytes);
 // ("A" gives "4100").
 std::string HexFromUtf16(std::u16string_view text);
 
+// The value 0..15 of one hex digit of either case; -1 for any other character.
+int HexDigitValue(char c);
+
 // Bytes from hex digits of either case; nothing for an odd length or a non-hex digit.
 std::optional<std::string> BytesFromHex(std::string_view hex);
 

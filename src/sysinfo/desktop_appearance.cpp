@@ -1,8 +1,10 @@
 #include "sysinfo/desktop_appearance.h"
 
+#include "platform/ascii_text.h"
 #include "platform/environment.h"
 #include "platform/folders.h"
 #include "platform/process.h"
+#include "platform/text_encoding.h"
 
 #include <array>
 #include <charconv>
@@ -14,31 +16,12 @@ namespace pontix {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string_view Unquote(std::string_view text) {
-    text = Trim(text);
+    text = platform::Trim(text);
     if (text.size() >= 2 && (text.front() == '\'' || text.front() == '"') &&
         text.back() == text.front())
         text = text.substr(1, text.size() - 2);
     return text;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::uint32_t ColourValue(unsigned red, unsigned green, unsigned blue) {
@@ -82,8 +65,8 @@ std::string NativePathFromSettingsUri(std::string_view value) {
     std::string path;
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '%' && i + 2 < value.size()) {
-            const int high = HexDigit(value[i + 1]);
-            const int low = HexDigit(value[i + 2]);
+            const int high = platform::HexDigitValue(value[i + 1]);
+            const int low = platform::HexDigitValue(value[i + 2]);
             if (high >= 0 && low >= 0) {
                 path += static_cast<char>(high * 16 + low);
                 i += 2;
@@ -103,7 +86,7 @@ std::optional<std::uint32_t> ColourFromSettingsText(std::string_view value) {
         if (value.size() != 3 && value.size() != 6)
             return std::nullopt;
         for (std::size_t i = 0; i < value.size(); ++i)
-            if ((digits[i] = HexDigit(value[i])) < 0)
+            if ((digits[i] = platform::HexDigitValue(value[i])) < 0)
                 return std::nullopt;
         if (value.size() == 3)
             return ColourValue(static_cast<unsigned>(digits[0] * 17),
@@ -115,20 +98,20 @@ std::optional<std::uint32_t> ColourFromSettingsText(std::string_view value) {
     }
     unsigned parts[3] = {};
     for (int i = 0; i < 3; ++i) {
-        value = Trim(value);
+        value = platform::Trim(value);
         const auto [end, error] =
             std::from_chars(value.data(), value.data() + value.size(), parts[i]);
         if (error != std::errc() || parts[i] > 255)
             return std::nullopt;
         value.remove_prefix(static_cast<std::size_t>(end - value.data()));
-        value = Trim(value);
+        value = platform::Trim(value);
         if (i < 2) {
             if (value.empty() || value.front() != ',')
                 return std::nullopt;
             value.remove_prefix(1);
         }
     }
-    if (!Trim(value).empty())
+    if (!platform::Trim(value).empty())
         return std::nullopt;
     return ColourValue(parts[0], parts[1], parts[2]);
 }
@@ -138,7 +121,7 @@ DesktopAppearance ParsePlasmaAppletsRc(std::string_view text) {
     std::string section;
     std::istringstream lines{std::string(text)};
     for (std::string line; std::getline(lines, line);) {
-        const std::string_view trimmed = Trim(line);
+        const std::string_view trimmed = platform::Trim(line);
         if (trimmed.empty() || trimmed.front() == '#')
             continue;
         if (trimmed.front() == '[') {
@@ -150,8 +133,8 @@ DesktopAppearance ParsePlasmaAppletsRc(std::string_view text) {
         const auto equals = trimmed.find('=');
         if (equals == std::string_view::npos)
             continue;
-        const std::string_view key = Trim(trimmed.substr(0, equals));
-        const std::string_view value = Trim(trimmed.substr(equals + 1));
+        const std::string_view key = platform::Trim(trimmed.substr(0, equals));
+        const std::string_view value = platform::Trim(trimmed.substr(equals + 1));
         if (key == "Image" && appearance.m_wallpaperPath.empty())
             appearance.m_wallpaperPath = NativePathFromSettingsUri(value);
         else if (key == "Color" && !appearance.m_backgroundColour)
