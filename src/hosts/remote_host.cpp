@@ -471,17 +471,7 @@ std::string CRemoteHost::DeleteOneFile(const std::string& file, const std::u16st
                                        bool&) {
     const std::u16string wide = WideOf(file, wideFile);
     ProgressText("IDS_VARDO_DELFILE_PROCESS_MSG", 0, AnsiFromUtf16(WideLeafName(wide)));
-    WaitOutcome outcome;
-    m_link.m_client.ReplyEvent().Reset();
-    if (LinkUp() && m_link.m_client.DeleteFile(wide, NextId()))
-        outcome = PolledWait(0, WaitKind::Other, false);
-    else
-        outcome.m_status = CCKernel::kStatusLinkLost;
-    if (outcome.m_status == 0)
-        return {};
-    return HostTexts::Format(
-        Texts().LoadText("IDS_VARDO_MSG_ERR_DELETE_FAIL_REASON", kIdDeleteFailReason),
-        {AnsiFromUtf16(wide), outcome.m_status == 8 ? UserAbortText() : ReasonOf(outcome)});
+    return DeleteRemote(wide, false);
 }
 
 std::string CRemoteHost::DeleteChildTree(const std::string& folder,
@@ -491,10 +481,16 @@ std::string CRemoteHost::DeleteChildTree(const std::string& folder,
     const std::u16string wide = WithoutTrailingSeparator(WideOf(folder, wideFolder));
     ProgressText("IDS_VARDO_DELDIR_PROCESS_MSG", kIdDeleteFolderProcess,
                  AnsiFromUtf16(WideLeafName(wide)));
+    return DeleteRemote(wide, true);
+}
+
+std::string CRemoteHost::DeleteRemote(const std::u16string& wide, bool folder) {
     WaitOutcome outcome;
     m_link.m_client.ReplyEvent().Reset();
-    if (LinkUp() && m_link.m_client.DeleteFolder(wide, NextId()))
-        outcome = PolledWait(0, WaitKind::Other, true);
+    const bool sent = LinkUp() && (folder ? m_link.m_client.DeleteFolder(wide, NextId())
+                                          : m_link.m_client.DeleteFile(wide, NextId()));
+    if (sent)
+        outcome = PolledWait(0, WaitKind::Other, folder);
     else
         outcome.m_status = CCKernel::kStatusLinkLost;
     if (outcome.m_status == 0)

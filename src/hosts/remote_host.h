@@ -107,6 +107,8 @@ private:
     // The reason alone, for the texts that wrap it.
     std::string ReasonOf(const WaitOutcome& outcome);
     std::string UploadCheckText(const WaitOutcome& check);
+    // Asks the other PC to delete a file or a folder and waits; "" or the delete failure text.
+    std::string DeleteRemote(const std::u16string& path, bool folder);
     std::string OffLineText();
     std::string UserAbortText();
     void ProgressText(const char* key, unsigned id, const std::string& name);
