@@ -1,17 +1,15 @@
 #include "platform/process.h"
 
+#include "platform/spawn_program.h"
 #include "platform/tick_count.h"
 #include "platform/win32_error.h"
 
 #include <cerrno>
 #include <csignal>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
-
-extern char** environ;
 
 namespace pontix::platform {
 
@@ -41,20 +39,12 @@ std::optional<Process> Process::Start(const std::vector<std::string>& argv,
         SetLastError(win32::kInvalidParameter);
         return std::nullopt;
     }
-    std::vector<char*> args;
-    for (const auto& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!workingFolder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t pid = -1;
-    const bool searchPath = argv[0].find('/') == std::string::npos;
-    const int rc = searchPath
-                       ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
-                       : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = detail::SpawnProgram(argv, &actions, pid);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         SetLastError(rc == ENOEXEC ? win32::kBadExeFormat : Win32ErrorFromErrno(rc));

@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/spawn_program.h"
 #include "platform/tick_count.h"
 #include "platform/win32_error.h"
 
@@ -6,11 +7,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace pontix::platform {
 
@@ -56,21 +54,13 @@ std::optional<std::string> RunForOutput(const std::vector<std::string>& argv, ui
         SetLastErrorFromErrno(errno);
         return std::nullopt;
     }
-    std::vector<char*> args;
-    for (const auto& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output.Write(), 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const bool searchPath = argv[0].find('/') == std::string::npos;
-    const int rc = searchPath
-                       ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
-                       : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = detail::SpawnProgram(argv, &actions, pid);
     posix_spawn_file_actions_destroy(&actions);
     output.CloseWrite();
     if (rc != 0) {
