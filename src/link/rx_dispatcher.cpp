@@ -22,6 +22,7 @@ RxDispatcher::RxDispatcher(LinkQueues& queues, Trace& trace, std::chrono::millis
 void RxDispatcher::QueueReceivedFrame(FramePtr frame) {
     if (!frame)
         return;
+    m_framesRead.fetch_add(1);
     const FrameHeader header = ReadFrameHeader(frame->bytes);
     const bool single = frame->length == kFrameSize && header.chunkCount == 1 &&
                         header.chunkIndex == 0 && header.payloadLength >= 1 &&

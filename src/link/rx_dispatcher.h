@@ -50,6 +50,10 @@ public:
     // The receive side found nothing to do: give back memory held for the next burst.
     void TrimWhenIdle();
 
+    // The frames the transmit line has read from the bridge and handed here (repeats the
+    // engine drops never arrive).
+    std::uint64_t FramesRead() const { return m_framesRead.load(); }
+
     CRxSessionList& Sessions() { return m_sessions; }
     CRxBufferPool& BufferPool() { return m_bufferPool; }
 
@@ -65,6 +69,7 @@ private:
     std::atomic<KernelDispatcher*> m_client{nullptr};
     CRxSessionList m_sessions;
     CRxBufferPool m_bufferPool;
+    std::atomic<std::uint64_t> m_framesRead{0};
 };
 
 } // namespace pontix

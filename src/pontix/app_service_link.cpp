@@ -49,7 +49,7 @@ bool AppServiceLink::RemoteNetworkMode() {
 }
 
 std::uint64_t AppServiceLink::FramesRead() {
-    return 0; // the link keeps no count of the frames it read
+    return m_link.Receiver().FramesRead();
 }
 
 bool AppServiceLink::RemoteHighSpeed() {

@@ -217,6 +217,7 @@ TEST_F(TxLineFixture, AFrameTheEngineTakesForARepeatIsDroppedOnlyWhenItIsOne) {
         SCOPED_TRACE(c.name);
         link.State().m_fRemoteAppOn = 1;
         engine->resendRequests = 0;
+        const std::uint64_t readBefore = link.Receiver().FramesRead();
         engine->ScriptReads(c.reads);
         engine->Script({ScriptedEngine::State(5, 0, 10), ScriptedEngine::State(4, 0, 0x7F)});
         Passes(2); // poll (5), receive batch
@@ -224,6 +225,8 @@ TEST_F(TxLineFixture, AFrameTheEngineTakesForARepeatIsDroppedOnlyWhenItIsOne) {
         while (FramePtr frame = link.Queues().m_lstRxData.PopFront())
             delivered.push_back(ReadFrameHeader(frame->bytes).sessionId);
         EXPECT_EQ(delivered, c.delivered);
+        // Only the frames taken in count as read.
+        EXPECT_EQ(link.Receiver().FramesRead() - readBefore, c.delivered.size());
         EXPECT_EQ(engine->resendRequests > 0, c.resendAsked);
     }
 }
