@@ -94,6 +94,17 @@ def memory_mb(pid):
     return 0.0
 
 
+def restart_after_unplug(pair, counts):
+    """Starts again each pontix that ended because its bridge was unplugged (status 2), as
+    the user does once the cable is back; first gives a side that lost its bridge the time
+    to notice and end."""
+    time.sleep(2.0)
+    for pc in (pair.a, pair.b):
+        if pc.process.poll() is not None and pc.process.returncode == 2:
+            counts["restarts after unplug"] += 1
+            pc.start()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", required=True, help="build folder of the programs")
@@ -162,11 +173,8 @@ def main():
                 for pc in (pair.a, pair.b):
                     if pc.process.poll() is not None:
                         # A pontix whose bridge was unplugged ends with status 2, as it
-                        # should; the user starts it again once the cable is back.
+                        # should; it is started again below.
                         if unplugged_since and pc.process.returncode == 2:
-                            counts["restarts after unplug"] += 1
-                            time.sleep(1.6)
-                            pc.start()
                             continue
                         failures.append(f"round {round_no}: pontix {pc.name} ended "
                                         f"(status {pc.process.returncode})")
@@ -178,12 +186,7 @@ def main():
                 if failures:
                     break
                 if unplugged_since:
-                    # Give a pontix that lost its bridge the time to notice and end.
-                    time.sleep(2.0)
-                    for pc in (pair.a, pair.b):
-                        if pc.process.poll() is not None and pc.process.returncode == 2:
-                            counts["restarts after unplug"] += 1
-                            pc.start()
+                    restart_after_unplug(pair, counts)
                     unplugged_since = False
                 try:
                     pair.wait_linked(90)
