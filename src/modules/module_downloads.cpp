@@ -359,6 +359,16 @@ void ModuleDownloads::Run(const std::string& moduleName,
 }
 
 bool ModuleDownloads::FetchModules(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    return Fetch(pairs, kWhoModuleFetch);
+}
+
+bool ModuleDownloads::FetchNetworkProgram(const std::string& remotePath,
+                                          const std::string& localPath) {
+    return Fetch({{remotePath, localPath}}, kWhoInstallFetch);
+}
+
+bool ModuleDownloads::Fetch(const std::vector<std::pair<std::string, std::string>>& pairs,
+                            std::uint16_t whoId) {
     if (pairs.empty())
         return false;
     const std::uint32_t multiId = m_link.NextRunningId();
@@ -368,11 +378,11 @@ bool ModuleDownloads::FetchModules(const std::vector<std::pair<std::string, std:
     for (const auto& [remote, local] : pairs) {
         const std::uint32_t singleId = m_link.NextRunningId();
         const std::u16string remote16 = platform::Utf16FromAnsi(remote);
-        m_link.AddTransfer(MakeModuleEntry(singleId, multiId, kWhoModuleFetch, 0, ++n,
+        m_link.AddTransfer(MakeModuleEntry(singleId, multiId, whoId, 0, ++n,
                                            platform::Utf16FromAnsi(local), remote16));
         list.push_back({singleId, remote16});
     }
-    return m_link.SendModuleDownload(multiId, kWhoModuleFetch, false, list);
+    return m_link.SendModuleDownload(multiId, whoId, false, list);
 }
 
 } // namespace pontix

@@ -3,7 +3,8 @@
 // Files that modules fetch from the other PC: a module's "TransferFile" and
 // "TransferFileFolder" requests, and the module host's own fetch of modules (who id
 // 0x8000). Empty files are made here at once, files over 4 GiB are checked against the
-// target volume, and the rest is asked for with REQ_MODULE_DOWNLOAD.
+// target volume, and the rest is asked for with REQ_MODULE_DOWNLOAD. The network-mode
+// program of the other PC is fetched the same way (who id 0x8001).
 
 #include "app/trace.h"
 #include "modules/lib_agent.h"
@@ -63,8 +64,12 @@ public:
     void LibDownloadFiles(const std::string& moduleName, const std::string& text);
     void LibDownloadFolders(const std::string& moduleName, const std::string& text);
     bool FetchModules(const std::vector<std::pair<std::string, std::string>>& pairs);
+    // The other PC's newer network-mode program, into a local (Windows-form) path.
+    bool FetchNetworkProgram(const std::string& remotePath, const std::string& localPath);
 
 private:
+    // One group of (path on the other PC, local path) pairs for one of the host's own fetches.
+    bool Fetch(const std::vector<std::pair<std::string, std::string>>& pairs, std::uint16_t whoId);
     void Run(const std::string& moduleName, const std::optional<ModuleTransferRequest>& request);
     bool MakeEmptyFile(const std::u16string& path, std::uint32_t& error);
 

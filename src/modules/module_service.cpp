@@ -28,7 +28,11 @@ ModuleService::ModuleService(Trace& trace, RegistryAccess& registry,
                                 [this](const std::string& f) { return CreateWindowsFolder(f); },
                                 options.m_fetchBaseFolder, options.m_releasePauseMs}),
       m_downloads(trace, m_agent, link, files, m_lstGpIdMap),
-      m_router(trace, m_agent, m_menu, link, m_downloads, m_lstGpIdMap), m_events(*this) {
+      m_router(trace, m_agent, m_menu, link, m_downloads, m_lstGpIdMap),
+      m_networkProgram(trace, registry, files, m_paths, m_downloads,
+                       NetworkProgramOptions{options.m_temporaryFolder, options.m_fetchBaseFolder,
+                                             options.m_networkProgramInstalled}),
+      m_events(*this) {
     m_agent.SetEvents(&m_events);
 }
 
@@ -145,6 +149,8 @@ void ModuleService::ModuleNotice(std::uint16_t whoId, const std::string& xml) {
 void ModuleService::ModuleFetchFile(std::uint16_t whoId, const std::u16string& localPath) {
     if (whoId == kWhoModuleFetch)
         m_agent.OnModuleFetched(platform::AnsiFromUtf16(localPath));
+    else if (whoId == kWhoInstallFetch)
+        m_networkProgram.InstallNetworkProgram(platform::AnsiFromUtf16(localPath));
 }
 
 void ModuleService::ModuleFetchDone(std::uint16_t whoId, bool /*ok*/) {
@@ -157,12 +163,16 @@ void ModuleService::ModuleFetchDone(std::uint16_t whoId, bool /*ok*/) {
 }
 
 bool ModuleService::ExtraXml(const std::string& xml) {
-    if (GetTagText(xml, "ExtraXmlCommand") != "LocalLibraryInformation")
+    const std::string command = GetTagText(xml, "ExtraXmlCommand");
+    if (command != "LocalLibraryInformation" && command != "LocalNetworkInformation")
         return false;
     std::string param;
     std::size_t offset = 0;
     FindTagText(xml, "ExtraXmlParam", param, offset);
-    m_agent.CheckRemoteLibInfo(param);
+    if (command == "LocalLibraryInformation")
+        m_agent.CheckRemoteLibInfo(param);
+    else
+        m_networkProgram.CheckRemoteNetworkInfo(param);
     return true;
 }
 

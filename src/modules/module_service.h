@@ -12,9 +12,11 @@
 #include "modules/module_link.h"
 #include "modules/module_path_list.h"
 #include "modules/module_router.h"
+#include "modules/network_program.h"
 #include "platform/file_system.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -25,6 +27,10 @@ struct ModuleServiceOptions {
     std::string m_fetchBaseFolder;
     // Pause before each failed module is destroyed.
     std::uint32_t m_releasePauseMs = 0;
+    // Windows-form folder into which the other PC's network-mode program is fetched.
+    std::string m_temporaryFolder;
+    // Told the new "NetworkInstallationPath" once a fetched network-mode program is installed.
+    std::function<void(const std::string& windowsPath)> m_networkProgramInstalled;
 };
 
 class ModuleService {
@@ -57,7 +63,7 @@ public:
     void ModuleNotice(std::uint16_t whoId, const std::string& xml);
     void ModuleFetchFile(std::uint16_t whoId, const std::u16string& localPath);
     void ModuleFetchDone(std::uint16_t whoId, bool ok);
-    // True when the text was the other PC's module list.
+    // True when the text was the other PC's module list or network-mode program.
     bool ExtraXml(const std::string& xml);
 
     // ---- the link's calls (LinkHooks)
@@ -75,6 +81,7 @@ public:
     ModuleRouter& Router() { return m_router; }
     GroupIdMap& GroupIds() { return m_lstGpIdMap; }
     CModulePathList& Paths() { return m_paths; }
+    NetworkProgramFetch& NetworkProgram() { return m_networkProgram; }
 
     // The ExtraXml text that tells the other PC which modules run here.
     std::string LocalLibraryInformationText() const;
@@ -107,6 +114,7 @@ private:
     CLibAgent m_agent;
     ModuleDownloads m_downloads;
     ModuleRouter m_router;
+    NetworkProgramFetch m_networkProgram;
     Events m_events;
 };
 

@@ -51,6 +51,9 @@
 
 namespace {
 
+// Window message: re-read "NetworkInstallationPath".
+constexpr std::uint32_t kNetworkProgramChanged = 4036;
+
 const char* const kHelp =
     "usage: pontix [--headless | --show] [Driver <letter>] [-GS:...]\n"
     "\n"
@@ -236,8 +239,14 @@ int main(int argc, char** argv) {
                        {}});
     const std::string moduleFolder =
         paths.ToWindows(platform::ConfigFolder() + "/modules").value_or("C:\\PontixModules");
-    ModuleService modules(trace, registry, files, moduleLink,
-                          ModuleServiceOptions{moduleFolder, 0});
+    // The other PC's network-mode program is fetched into the temporary folder; once it is
+    // installed the main frame re-reads "NetworkInstallationPath" (message 4036).
+    ModuleService modules(
+        trace, registry, files, moduleLink,
+        ModuleServiceOptions{moduleFolder, 0, paths.ToWindows(platform::TempFolder()).value_or(""),
+                             [&mailbox](const std::string&) {
+                                 mailbox.PostFrameMessage(kNetworkProgramChanged, 0, 0);
+                             }});
     modules.ExtractBuiltInModule(folders.temporaryPath, BuiltInModuleImage());
     PipeModuleHost pipeModules(modules);
     host.SetModules(&modules);

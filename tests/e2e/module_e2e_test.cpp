@@ -75,7 +75,7 @@ public:
         m_hooks.Attach(m_app.Link());
         m_link = std::make_unique<ServiceModuleLink>(*m_hooks.Service(), ModuleAppHooks{});
         m_modules = std::make_unique<ModuleService>(m_trace, m_registry, m_files, *m_link,
-                                                    ModuleServiceOptions{"C:\\AppData", 0});
+                                                    ModuleServiceOptions{"C:\\AppData", 0, "", {}});
         m_host.modules = m_modules.get();
         m_modules->ExtractBuiltInModule((folder / "extract").string(), BuiltInModuleImage());
     }

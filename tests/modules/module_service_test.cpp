@@ -18,7 +18,7 @@ class ModuleServiceTest : public ::testing::Test {
 protected:
     ModuleServiceTest()
         : drives(WriteDrives()), files(drives),
-          service(trace, registry, files, link, ModuleServiceOptions{"C:\\AppData", 0}) {}
+          service(trace, registry, files, link, ModuleServiceOptions{"C:\\AppData", 0, "", {}}) {}
 
     std::string WriteDrives() {
         std::filesystem::create_directories(dir.path() / "c");
