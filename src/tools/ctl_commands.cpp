@@ -1,11 +1,15 @@
 #include "tools/ctl_commands.h"
 
 #include "app/command_line.h"
+#include "pipe/client_notifier.h"
+#include "pipe/named_pipe_server.h"
 #include "pipe/pipe_marker.h"
+#include "pipe/pipe_name.h"
 #include "platform/win32_error.h"
 #include "tools/copy_session.h"
 #include "tools/ctl_help.h"
 #include "tools/local_paths.h"
+#include "tools/remote_requests.h"
 #include "tools/service_client.h"
 #include "tools/service_replies.h"
 #include "tools/service_requests.h"
@@ -18,6 +22,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <istream>
 #include <iterator>
@@ -509,6 +514,82 @@ int Raw(Run& run) {
     return kExitOk;
 }
 
+// Listens as a client program for the requests of the other PC's client programs (and for
+// the answers to this PC's own), prints each one, and may answer it.
+int Listen(Run& run) {
+    const CommandWords words =
+        SplitWords(run.arguments.rest, {}, {"--name", "--answer", "--count", "--timeout"});
+    if (!words.error.empty())
+        return run.Usage(words.error);
+    if (!words.operands.empty())
+        return run.Usage("listen takes no operands");
+    const auto option = [&](const char* name) -> std::optional<std::string> {
+        const auto found = words.options.find(name);
+        if (found == words.options.end())
+            return std::nullopt;
+        return found->second;
+    };
+    const std::string name = FullPipeName(option("--name").value_or(kSuiteNotifyPipe));
+    const auto number = [&](const char* name, long& value) {
+        const auto text = option(name);
+        if (!text)
+            return true;
+        char* end = nullptr;
+        value = std::strtol(text->c_str(), &end, 10);
+        return !text->empty() && *end == '\0' && value > 0;
+    };
+    long count = 0, timeoutSeconds = 0;
+    if (!number("--count", count) || !number("--timeout", timeoutSeconds))
+        return run.Usage("--count and --timeout take a positive number");
+
+    RemoteRequestListener listener;
+    PipeSettings settings(PipeParams{name, kDefaultPipeBufferSize, kDefaultPipeBufferSize});
+    CNamedPipeServer server(settings, run.context.trace, &listener);
+    if (!server.StartListen() || !server.WaitListening(10000))
+        return run.Fail("cannot listen on the pipe " + name);
+    struct RemoveSocket {
+        CNamedPipeServer& server;
+        const std::string& name;
+        ~RemoveSocket() {
+            server.StopListen();
+            if (const auto path = PipeSocketPath(name)) {
+                std::error_code ignored;
+                std::filesystem::remove(*path, ignored);
+            }
+        }
+    } removeSocket{server, name};
+    const auto registered = run.Request(RegisterPipeRequest(name));
+    if (!registered)
+        return kExitFailed;
+    run.context.out << "listening on " << name << std::endl;
+
+    const auto started = std::chrono::steady_clock::now();
+    long requests = 0;
+    while (count == 0 || requests < count) {
+        RemoteRequestListener::Received received;
+        if (listener.Next(received, 100)) {
+            if (!received.request) {
+                run.context.out << "notice: " << received.text << std::endl;
+                continue;
+            }
+            ++requests;
+            run.context.out << "request: " << received.text << std::endl;
+            if (const auto answer = option("--answer")) {
+                const auto sent =
+                    run.Request(IssueToRemoteRequest(RemoteAnswerText(received.text, *answer)));
+                run.context.out << (sent ? "answered" : "not answered") << std::endl;
+            }
+            continue;
+        }
+        if (run.context.waitInterrupt && run.context.waitInterrupt(0))
+            return kExitOk;
+        if (timeoutSeconds > 0 &&
+            std::chrono::steady_clock::now() - started > std::chrono::seconds(timeoutSeconds))
+            return run.Fail("no request came within " + std::to_string(timeoutSeconds) + " s");
+    }
+    return kExitOk;
+}
+
 } // namespace
 
 bool IsCopyCommand(const std::string& command) {
@@ -538,6 +619,8 @@ int RunCtlCommand(const CtlArguments& arguments, CtlContext& context) {
     const std::string& command = arguments.command;
     if (command == "raw")
         return Raw(run);
+    if (command == "listen")
+        return Listen(run);
     if (command == "status")
         return Status(run);
     if (command == "heartbeat")

@@ -101,6 +101,25 @@ const std::map<std::string, std::string>& Texts() {
          "\n"
          "Prints the summaries of the last copies (newest first): folders and files, amount,\n"
          "rate and time.\n"},
+        {"listen",
+         "Usage: pontixctl [--pipe NAME] listen [--name PIPE] [--answer TEXT] [--count N]\n"
+         "                                     [--timeout SECONDS]\n"
+         "\n"
+         "Listens on the pipe PIPE (default ZEV_KestruneGoInterCopyNotify, where pontix hands\n"
+         "requests that name no pipe) as a client program registered with pontix. A client\n"
+         "program on the other PC reaches it with NP_Cmd_Issue_Request_To_Remote: a request\n"
+         "whose NP_Up_Notice_NamePipe_Name is \\\\.\\pipe\\PIPE, or that names no pipe, is\n"
+         "printed as\n"
+         "  request: TEXT\n"
+         "and taken (pontix hears Success). Answers that the other PC sends to this PC's\n"
+         "requests naming PIPE arrive the same way. Other notices of pontix print as\n"
+         "'notice: COMMAND'.\n"
+         "\n"
+         "  --answer TEXT   answer each request over the U-Channel: NP_Cmd_General_Return_Status\n"
+         "                  with T1 Success and NP_Remote_Answer TEXT, addressed to the pipe and\n"
+         "                  session id the request named\n"
+         "  --count N       end after N requests (default: until interrupted)\n"
+         "  --timeout S     give up (exit status 1) when they have not come within S seconds\n"},
         {"raw", "Usage: pontixctl [--pipe NAME] raw [--plain] [--post] TEXT\n"
                 "\n"
                 "Sends TEXT, a ZEVMSG request such as\n"
@@ -156,6 +175,7 @@ std::string GeneralHelp() {
                "  cancel        stop the file operation pontix is running\n"
                "  transfers     summaries of the last copies\n"
                "  raw TEXT      send a ZEVMSG request as it is and print the reply\n"
+               "  listen        take the requests of the other PC's client programs\n"
                "\n") +
            kPathsNote +
            "\n"

@@ -1,0 +1,198 @@
+// Plug-in modules and the forwarding of client programs' requests through the real
+// programs: pontix-bridge and two pontix programs, driven by pontixctl on either PC.
+// The built-in modules greet each other and fetch a folder; a module that only PC B has
+// is fetched by PC A and loaded there only when PC A's user accepts the other PC's
+// modules; a client program on PC A asks one listening on PC B and gets its answer, and
+// PC B answers a question it serves itself.
+#include "program_pair.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace pontix::test {
+namespace {
+
+constexpr const char* kModuleKey = "Software\\Pontix\\6611\\Pontix\\AdvanceFunctionModules";
+
+std::string InvokeModule(const std::string& module, const std::string& command) {
+    return "<ZEVMSG><NP_Cmd>NP_Cmd_Invoke_Dll_Module</NP_Cmd><NP_Function_Dll_Name>" + module +
+           "</NP_Function_Dll_Name><NP_Function_Dll_Start_Method>" + command +
+           "</NP_Function_Dll_Start_Method></ZEVMSG>";
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Whether the process has that file mapped: a loaded shared object.
+bool ProcessMaps(const platform::Process& process, const std::string& fileName) {
+    return Contains(ReadAll("/proc/" + std::to_string(process.Pid()) + "/maps"), "/" + fileName);
+}
+
+class ProgramModulesEndToEnd : public ProgramPairTest {
+protected:
+    ProgramModulesEndToEnd() : ProgramPairTest("modules-e2e") {}
+
+    void SetUp() override {
+        // Module messages traced on both PCs, so that the test sees what the twins said.
+        for (const Pc* pc : {&m_pcA, &m_pcB})
+            pc->WriteRegistry("\"ShowDebugStringPXDLL\"=\"Y\"\n", Sections(*pc));
+        ProgramPairTest::SetUp();
+        // Both module hosts have scanned their modules once the link came up.
+        for (const Pc* pc : {&m_pcA, &m_pcB})
+            ASSERT_TRUE(WaitUntil([&] {
+                return Contains(ReadAll(pc->trace), "DoScanDynamicLib.end");
+            })) << ReadAll(pc->trace);
+    }
+    // Further registry keys of a PC, written before its pontix starts.
+    virtual std::string Sections(const Pc& /*pc*/) { return ""; }
+
+    // The reply of pontix on PC A to a raw request.
+    std::string Raw(const std::string& request) {
+        std::string said;
+        EXPECT_EQ(CtlStatus({"raw", request}, &said), 0) << said;
+        return said;
+    }
+};
+
+TEST_F(ProgramModulesEndToEnd, TheBuiltInModulesGreetEachOtherAndFetchAFolderWhole) {
+    // Say hello: A's module greets its twin on B, which answers.
+    EXPECT_TRUE(Contains(Raw(InvokeModule("QRN001.DLL", "SayHello")), "NP_Exe_Result_Success"));
+    EXPECT_TRUE(WaitUntil([&] {
+        return Contains(ReadAll(m_pcB.trace), "<Op>Hello</Op>") &&
+               Contains(ReadAll(m_pcA.trace), "<Op>HelloBack</Op>");
+    })) << ReadAll(m_pcA.trace);
+
+    // A folder of B, with nested folders, an empty file and a file of several blocks.
+    const fs::path share = m_pcB.c / "share";
+    WriteFile(share / "empty.txt", "");
+    WriteFile(share / "one.bin", Pattern(1, 1));
+    WriteFile(share / "sub" / "middle.bin", Pattern(70000, 2));
+    WriteFile(share / "sub" / "deeper" / "big.bin", Pattern(8381312 * 2 + 5, 3));
+    WriteFile(share / "sub" / "deeper" / "also-empty", "");
+    for (int i = 0; i < 12; ++i)
+        WriteFile(share / "many" / ("small-" + std::to_string(i)), Pattern(90 + i * 31, 10 + i));
+    const auto expected = TreeContents(share);
+
+    // Accepted once the greeting has ended its command.
+    const std::string fetch = InvokeModule("QRN001.DLL", "FetchFolder|C:\\share|C:\\incoming");
+    EXPECT_TRUE(WaitUntil([&] { return Contains(Raw(fetch), "NP_Exe_Result_Success"); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return fs::exists(m_pcA.c / "incoming") && TreeContents(m_pcA.c / "incoming") == expected;
+    })) << ReadAll(m_pcA.trace);
+    // The fetch ends its command: the module takes the next one (a malformed fetch, which
+    // ends at once).
+    EXPECT_TRUE(WaitUntil([&] {
+        return Contains(Raw(InvokeModule("QRN001.DLL", "FetchFolder|C:\\x")),
+                        "NP_Exe_Result_Success");
+    }));
+    // Nothing but the files themselves (no temporary names left over).
+    size_t entries = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(m_pcA.c / "incoming"))
+        entries += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, expected.size());
+}
+
+// PC B has a module that PC A lacks; PC A's AcceptRemoteModules is the parameter.
+class RemoteModuleEndToEnd : public ProgramModulesEndToEnd,
+                             public ::testing::WithParamInterface<int> {
+protected:
+    std::string Sections(const Pc& pc) override {
+        if (&pc == &m_pcB) {
+            fs::create_directories(m_pcB.c / "mods");
+            fs::copy_file(std::string(PONTIX_TEST_MODULE_DIR) + "/accepting.so",
+                          m_pcB.c / "mods" / "QRN020.DLL");
+            return std::string("[") + kModuleKey +
+                   "]\n\"ModulesPath020\"=\"C:\\\\mods\\\\QRN020.DLL\"\n";
+        }
+        return std::string("[") + kModuleKey + "]\n\"AcceptRemoteModules\"=dword:0000000" +
+               std::to_string(GetParam()) + "\n";
+    }
+};
+
+TEST_P(RemoteModuleEndToEnd, AModuleOfTheOtherPcIsFetchedAndLoadedOnlyWhenAccepted) {
+    const bool accepted = GetParam() == 1;
+    // Kept in a folder of its version (the test module says 1, 2, 3, 4).
+    const fs::path fetched = m_pcA.c / "PontixModules" / "Arvelle" / "1.2.3.4" / "QRN020.DLL";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(fetched); })) << ReadAll(m_pcA.trace);
+    EXPECT_EQ(ReadAll(fetched), ReadAll(m_pcB.c / "mods" / "QRN020.DLL"));
+    EXPECT_TRUE(ProcessMaps(*m_b, "QRN020.DLL"));
+    const fs::path registry = m_pcA.home / "registry" / "HKCU.reg";
+    if (accepted) {
+        EXPECT_TRUE(WaitUntil([&] { return ProcessMaps(*m_a, "QRN020.DLL"); }))
+            << ReadAll(m_pcA.trace);
+        EXPECT_TRUE(Contains(ReadAll(registry), "ModulesPath020"));
+    } else {
+        ASSERT_TRUE(WaitUntil([&] {
+            return Contains(ReadAll(m_pcA.trace), "AcceptRemoteModules is not 1");
+        })) << ReadAll(m_pcA.trace);
+        // The reload after the fetch has run by the time the scan is traced again.
+        EXPECT_TRUE(WaitUntil([&] {
+            return Contains(Raw("<ZEVMSG><NP_Cmd>NP_Cmd_Rescan_Dll_Module</NP_Cmd></ZEVMSG>"),
+                            "NP_Exe_Result_Success");
+        }));
+        EXPECT_FALSE(ProcessMaps(*m_a, "QRN020.DLL"));
+        EXPECT_FALSE(Contains(ReadAll(registry), "ModulesPath020"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AcceptRemoteModules, RemoteModuleEndToEnd, ::testing::Values(0, 1));
+
+TEST_F(ProgramModulesEndToEnd, AClientOnTheOtherPcAnswersAndBServesWhatItKnowsItself) {
+    struct Case {
+        const char* pipe; // the asking and the listening client's pipe; "" names none
+    } cases[] = {{"E2E_Asker"}, {""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pipe);
+        std::vector<std::string> listen = {"listen", "--count", "1", "--timeout", "60"};
+        if (*c.pipe != '\0')
+            listen.insert(listen.end(), {"--name", c.pipe});
+        std::vector<std::string> answering = listen;
+        answering.insert(answering.end(), {"--answer", "pong & more"});
+        CtlProcess onB = CtlOn(m_pcB, answering);
+        CtlProcess onA = CtlOn(m_pcA, listen);
+        ASSERT_TRUE(WaitUntil([&] {
+            return Contains(onB.Out(), "listening on") && Contains(onA.Out(), "listening on");
+        })) << onA.Err()
+            << onB.Err();
+
+        const std::string question =
+            std::string("<ZEVMSG><NP_Cmd>E2E_Ping</NP_Cmd>") +
+            (*c.pipe != '\0' ? std::string("<NP_Up_Notice_NamePipe_Name>\\\\.\\pipe\\") + c.pipe +
+                                   "</NP_Up_Notice_NamePipe_Name>"
+                             : std::string()) +
+            "<NP_Async_Question_Answer_Session_ID>42</NP_Async_Question_Answer_Session_ID>"
+            "<Question>ping</Question></ZEVMSG>";
+        EXPECT_TRUE(Contains(Raw("<ZEVMSG><NP_Cmd>NP_Cmd_Issue_Request_To_Remote</NP_Cmd>"
+                                 "<NP_Local_Request_Info_2>" +
+                                 question + "</NP_Local_Request_Info_2></ZEVMSG>"),
+                             "NP_Exe_Result_Success"));
+
+        EXPECT_EQ(onB.Finish(), 0) << onB.Out() << onB.Err() << ReadAll(m_pcB.trace);
+        EXPECT_TRUE(Contains(onB.Out(), "request: " + question + "\n")) << onB.Out();
+        EXPECT_TRUE(Contains(onB.Out(), "answered")) << onB.Out();
+        EXPECT_EQ(onA.Finish(), 0) << onA.Out() << onA.Err() << ReadAll(m_pcA.trace);
+        const std::string answer = onA.Out();
+        EXPECT_TRUE(Contains(answer, "<NP_Remote_Answer>pong &amp; more</NP_Remote_Answer>"))
+            << answer;
+        EXPECT_TRUE(Contains(answer, "<NP_Async_Question_Answer_Session_ID>42<")) << answer;
+    }
+
+    // A question B answers itself: who is logged on there. The answer comes to the pipe
+    // the question named.
+    CtlProcess onA =
+        CtlOn(m_pcA, {"listen", "--name", "E2E_Asker", "--count", "1", "--timeout", "60"});
+    ASSERT_TRUE(WaitUntil([&] { return Contains(onA.Out(), "listening on"); })) << onA.Err();
+    Raw("<ZEVMSG><NP_Cmd>NP_Cmd_Query_Remote_Logon_User_Info</NP_Cmd>"
+        "<NP_Up_Notice_NamePipe_Name>\\\\.\\pipe\\E2E_Asker</NP_Up_Notice_NamePipe_Name>"
+        "<NP_Async_Question_Answer_Session_ID>7</NP_Async_Question_Answer_Session_ID></ZEVMSG>");
+    EXPECT_EQ(onA.Finish(), 0) << onA.Out() << onA.Err() << ReadAll(m_pcB.trace);
+    const std::string answer = onA.Out();
+    EXPECT_TRUE(Contains(answer, "<NP_Cmd>NP_Cmd_Return_Remote_Logon_User_Info</NP_Cmd>"))
+        << answer;
+    EXPECT_TRUE(Contains(answer, "<NP_Misc_Logon_User_ID>")) << answer;
+    EXPECT_TRUE(Contains(answer, "<NP_Async_Question_Answer_Session_ID>7<")) << answer;
+}
+
+} // namespace
+} // namespace pontix::test
