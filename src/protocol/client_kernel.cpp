@@ -79,29 +79,35 @@ bool CCKernel::DoLogout(const std::string& identity) {
 }
 
 bool CCKernel::ListFolder(const std::u16string& path) {
+    ForgetComposedMessage();
     return Send(BuildListFolderRequest({ToPeerPath(path, Mode(), PathUse::Listing)}));
 }
 
 bool CCKernel::DeleteFolder(const std::u16string& path, std::uint32_t singleId) {
+    ForgetComposedMessage();
     return Send(BuildDeleteRequest({kReqDeleteFolder, singleId, ToPeerPath(path, Mode())}));
 }
 
 bool CCKernel::DeleteFile(const std::u16string& path, std::uint32_t singleId) {
+    ForgetComposedMessage();
     return Send(BuildDeleteRequest({kReqDeleteFile, singleId, ToPeerPath(path, Mode())}));
 }
 
 bool CCKernel::MakeFolder(const std::u16string& path, std::uint32_t singleId) {
+    ForgetComposedMessage();
     return Send(BuildMakeFolderRequest({singleId, ToPeerPath(path, Mode())}));
 }
 
 bool CCKernel::Rename(const std::u16string& oldPath, const std::u16string& newPath,
                       std::uint32_t singleId) {
+    ForgetComposedMessage();
     return Send(
         BuildRenameRequest({singleId, ToPeerPath(oldPath, Mode()), ToPeerPath(newPath, Mode())}));
 }
 
 bool CCKernel::UploadBegin(const std::u16string& localPath, const std::u16string& targetPath,
                            bool replace, std::uint32_t singleId) {
+    ForgetComposedMessage();
     std::uint32_t error = 0;
     const auto info = m_store.Info(localPath, error);
     if (!info) {
@@ -130,6 +136,7 @@ bool CCKernel::UploadBegin(const std::u16string& localPath, const std::u16string
 }
 
 bool CCKernel::DownloadFile(const DownloadItem& item) {
+    ForgetComposedMessage();
     TransferEntry entry =
         MakeTransferEntry(item.m_singleId, item.m_localPath, item.m_remotePath, 0);
     if (item.m_times) {
@@ -187,6 +194,7 @@ bool CCKernel::CancelUploads(std::uint32_t multiId) {
 }
 
 bool CCKernel::DownloadFiles(std::uint32_t multiId, const std::vector<DownloadItem>& items) {
+    ForgetComposedMessage();
     FileListRequest request{kReqDownloadFiles, multiId, {}};
     for (const DownloadItem& item : items) {
         TransferEntry entry =
@@ -214,6 +222,7 @@ bool CCKernel::DownloadFiles(std::uint32_t multiId, const std::vector<DownloadIt
 }
 
 bool CCKernel::UploadFiles(std::uint32_t multiId, const std::vector<UploadGroupFile>& files) {
+    ForgetComposedMessage();
     FileListRequest request{kReqUploadFiles, multiId, {}};
     for (const UploadGroupFile& file : files)
         request.m_entries.push_back({file.m_singleId, ToPeerPath(file.m_targetPath, Mode())});
@@ -236,6 +245,7 @@ bool CCKernel::UploadFiles(std::uint32_t multiId, const std::vector<UploadGroupF
 }
 
 bool CCKernel::MakeFolders(std::uint32_t multiId, const std::vector<FileListEntry>& folders) {
+    ForgetComposedMessage();
     FileListRequest request{kReqMakeFolders, multiId, {}};
     for (const FileListEntry& folder : folders)
         request.m_entries.push_back({folder.m_singleId, ToPeerPath(folder.m_path, Mode())});
@@ -244,6 +254,7 @@ bool CCKernel::MakeFolders(std::uint32_t multiId, const std::vector<FileListEntr
 
 bool CCKernel::UploadCheck(std::uint32_t singleId, std::uint64_t totalSize, bool checkFileSystem,
                            const std::vector<FileListEntry>& targets) {
+    ForgetComposedMessage();
     UploadCheckRequest request;
     request.m_singleId = singleId;
     request.m_totalSize = totalSize;
@@ -287,6 +298,11 @@ void CCKernel::SetReply(int status, std::uint32_t value) {
 void CCKernel::SetError(std::uint32_t error, std::uint32_t second, std::string message) {
     std::lock_guard lock(m_errorLock);
     m_error = {error, second, true, std::move(message)};
+}
+
+void CCKernel::ForgetComposedMessage() {
+    std::lock_guard lock(m_errorLock);
+    m_error.m_message.clear();
 }
 
 ErrorDetails CCKernel::LastError() const {

@@ -129,6 +129,8 @@ private:
     void SetReply(int status, std::uint32_t value = 0);
     void FailOperationsUnderWay();
     void SetError(std::uint32_t error, std::uint32_t second, std::string message);
+    // A new operation starts: the text composed for an earlier failure is not its text.
+    void ForgetComposedMessage();
     void FailWithCopyError(const std::u16string& path, std::uint32_t error, std::uint32_t value);
     void CountFile(std::uint64_t size);
     void FinishLocalFile(const TransferEntry& entry);

@@ -77,6 +77,21 @@ TEST_F(ClientKernelTest, UploadToAnExistingNameNeedsReplacing) {
     EXPECT_EQ(m_b.ReadFile("in/f"), m_a.ReadFile("up/f"));
 }
 
+TEST_F(ClientKernelTest, AComposedErrorTextDoesNotOutliveItsOperation) {
+    LogIn();
+    EXPECT_FALSE(m_a.Client().UploadBegin(PairSide::Windows("up/missing"),
+                                          PairSide::Windows("in/missing"), false, 1));
+    EXPECT_NE(m_a.Client().LastError().m_message.find("missing"), std::string::npos);
+    // A later failure that composes nothing must not show the earlier text.
+    m_a.MakeFile("up/f", 10, 1);
+    m_b.MakeFile("in/f", 10, 2);
+    ASSERT_TRUE(
+        m_a.Client().UploadBegin(PairSide::Windows("up/f"), PairSide::Windows("in/f"), false, 2));
+    Pump();
+    EXPECT_EQ(ReplyOfA(), (Reply{kStatusTargetExists, 0}));
+    EXPECT_EQ(m_a.Client().LastError().m_message, "");
+}
+
 TEST_F(ClientKernelTest, GroupOfManySmallAndThreeBigFilesBothWays) {
     LogIn();
     std::vector<UploadGroupFile> uploads;
