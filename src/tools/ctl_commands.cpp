@@ -530,8 +530,8 @@ int Listen(Run& run) {
         return found->second;
     };
     const std::string name = FullPipeName(option("--name").value_or(kSuiteNotifyPipe));
-    const auto number = [&](const char* name, long& value) {
-        const auto text = option(name);
+    const auto number = [&](const char* flag, long& value) {
+        const auto text = option(flag);
         if (!text)
             return true;
         char* end = nullptr;
@@ -594,6 +594,10 @@ int Listen(Run& run) {
 
 bool IsCopyCommand(const std::string& command) {
     return command == "put" || command == "get";
+}
+
+bool WatchesInterrupts(const std::string& command) {
+    return IsCopyCommand(command) || command == "listen";
 }
 
 int RunCtlCommand(const CtlArguments& arguments, CtlContext& context) {

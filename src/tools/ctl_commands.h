@@ -32,5 +32,7 @@ int RunCtlCommand(const CtlArguments& arguments, CtlContext& context);
 
 // Whether the command runs a copy (it then watches for interrupts).
 bool IsCopyCommand(const std::string& command);
+// Whether the command watches for interrupts (a copy cancels, listen ends cleanly).
+bool WatchesInterrupts(const std::string& command);
 
 } // namespace pontix::tools

@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return false;
     };
-    if (tools::IsCopyCommand(arguments.command) && !arguments.help) {
-        // A copy turns Ctrl-C into a cancel; before any thread starts, so that the signal
-        // stays pending for the waiter.
+    if (tools::WatchesInterrupts(arguments.command) && !arguments.help) {
+        // A copy turns Ctrl-C into a cancel, and listen ends cleanly; before any thread
+        // starts, so that the signal stays pending for the waiter.
         platform::BlockTerminationSignals();
         waitInterrupt = [](int ms) { return platform::WaitForTerminationSignal(ms) != 0; };
     }

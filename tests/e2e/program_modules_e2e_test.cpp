@@ -192,6 +192,14 @@ TEST_F(ProgramModulesEndToEnd, AClientOnTheOtherPcAnswersAndBServesWhatItKnowsIt
         << answer;
     EXPECT_TRUE(Contains(answer, "<NP_Misc_Logon_User_ID>")) << answer;
     EXPECT_TRUE(Contains(answer, "<NP_Async_Question_Answer_Session_ID>7<")) << answer;
+
+    // A listener told to stop ends cleanly and takes its pipe with it.
+    CtlProcess idle = CtlOn(m_pcA, {"listen", "--name", "E2E_Idle"});
+    ASSERT_TRUE(WaitUntil([&] { return Contains(idle.Out(), "listening on"); })) << idle.Err();
+    EXPECT_TRUE(fs::exists(m_pcA.run / "pipe" / "E2E_Idle"));
+    ASSERT_TRUE(platform::SendTerminationSignal(idle.process->Pid()));
+    EXPECT_EQ(idle.Finish(), 0) << idle.Err();
+    EXPECT_FALSE(fs::exists(m_pcA.run / "pipe" / "E2E_Idle"));
 }
 
 } // namespace

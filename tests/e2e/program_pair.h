@@ -102,6 +102,17 @@ struct CtlProcess {
     std::optional<platform::Process> process;
     fs::path out, err;
 
+    CtlProcess() = default;
+    CtlProcess(CtlProcess&&) = default;
+    CtlProcess& operator=(CtlProcess&&) = default;
+    // A run still going when its test ends early (a failed assertion) ends with it.
+    ~CtlProcess() {
+        if (process && process->Pid() >= 0 && !process->ExitCode()) {
+            process->Kill();
+            process->Wait(5000);
+        }
+    }
+
     std::string Out() const { return ReadAll(out); }
     std::string Err() const { return ReadAll(err); }
     // The exit status, or -1 when it did not end in time (then it is killed).
