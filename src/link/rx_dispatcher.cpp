@@ -85,9 +85,16 @@ KernelDispatcher* RxDispatcher::KernelFor(std::uint8_t code) const {
     return code < kFirstClientCode ? m_server.load() : m_client.load();
 }
 
-void RxDispatcher::Pause() const {
-    if (m_batchPause.count() > 0)
-        std::this_thread::sleep_for(m_batchPause);
+void RxDispatcher::Pause() {
+    if (m_batchPause.count() <= 0)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastBreath < kBreathInterval) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(m_batchPause);
+    m_lastBreath = std::chrono::steady_clock::now();
 }
 
 void RxDispatcher::DispatchPayload(const std::uint8_t* payload, std::size_t length) {

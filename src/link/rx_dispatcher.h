@@ -18,7 +18,11 @@ namespace pontix {
 // messages and hands them to the server or the client kernel by their first byte.
 class RxDispatcher {
 public:
-    // `batchPause` is the breath taken after each packet of a batch and after the batch.
+    // `batchPause` is the breath taken between the packets of a batch and after it. No
+    // window waits on the receive thread here, so the breath is taken once per
+    // kBreathInterval of dispatching rather than after every packet: a batch of small files
+    // (two packets each) would otherwise spend two milliseconds asleep per file.
+    static constexpr std::chrono::milliseconds kBreathInterval{20};
     RxDispatcher(LinkQueues& queues, Trace& trace,
                  std::chrono::milliseconds batchPause = std::chrono::milliseconds(1),
                  CRxSessionList::Clock clock = nullptr);
@@ -60,11 +64,12 @@ public:
 private:
     void DispatchBatch(const std::uint8_t* payload, std::size_t length);
     KernelDispatcher* KernelFor(std::uint8_t code) const;
-    void Pause() const;
+    void Pause();
 
     LinkQueues& m_queues;
     Trace& m_trace;
     const std::chrono::milliseconds m_batchPause;
+    std::chrono::steady_clock::time_point m_lastBreath = std::chrono::steady_clock::now();
     std::atomic<KernelDispatcher*> m_server{nullptr};
     std::atomic<KernelDispatcher*> m_client{nullptr};
     CRxSessionList m_sessions;
