@@ -267,6 +267,10 @@ void LinkTransport::TxLinePass() {
     if (s == LineState::Send) {
         const std::uint16_t result = SendBatch(*engine, announce);
         s = LineState::Poll;
+        if (result == st::kLinkDown) {
+            LinkDownInBatch();
+            return;
+        }
         if (result == 1) {
             Post(kDeviceCheck, 0);
             sleepMs = 100;
@@ -282,6 +286,10 @@ void LinkTransport::TxLinePass() {
         const std::uint16_t result = ReceiveBatch(*engine, receive);
         retries = 0;
         s = LineState::Poll;
+        if (result == st::kLinkDown) {
+            LinkDownInBatch();
+            return;
+        }
         if (result == 1) {
             Post(kDeviceCheck, 0);
             sleepMs = 50;
@@ -470,13 +478,7 @@ void LinkTransport::TxLinePass() {
     SetTransferActive(s == LineState::Send || s == LineState::Receive);
 
     if (IsLinkDownCode(result)) {
-        if (m_state.m_fRemoteAppOn.load())
-            m_hooks.CompletePendingRemote(10);
-        if (m_state.connected.load())
-            Post(kLinkEvent, result);
-        if (m_state.m_fRemoteAppOn.load() == 1)
-            RemoteOffline();
-        m_state.peerPresent.store(1);
+        OnLinkDown(result);
     } else if (result == st::kNotBridgeMode) {
         m_mailbox.SendFrameMessage(kLinkEvent, st::kNotBridgeMode, 0);
         Post(kDeviceCheck, 0);
@@ -494,6 +496,27 @@ void LinkTransport::TxLinePass() {
         Post(kLinkEvent, result);
     }
     SleepMs(sleepMs);
+}
+
+void LinkTransport::OnLinkDown(std::uint16_t result) {
+    if (m_state.m_fRemoteAppOn.load())
+        m_hooks.CompletePendingRemote(10);
+    if (m_state.connected.load())
+        Post(kLinkEvent, result);
+    if (m_state.m_fRemoteAppOn.load() == 1)
+        RemoteOffline();
+    m_state.peerPresent.store(1);
+}
+
+void LinkTransport::LinkDownInBatch() {
+    // The bridge told this side at once that the link is down. The other side learns of it
+    // only from idle answers and then drops everything it holds of ours, a login answer
+    // included: this side must go off line too and log in afresh, or it would wait for
+    // that answer for ever. As after idle answers, the frame count starts again.
+    m_line.idle = false;
+    m_queues.ResetFrameNumber();
+    SetTransferActive(false);
+    OnLinkDown(st::kLinkDown);
 }
 
 void LinkTransport::ThreadZev() {

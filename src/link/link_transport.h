@@ -104,6 +104,10 @@ private:
     }
     void ResendLastFrame();
     void RecycleLastFrame();
+    // The link went down: the pending remote operation ends, the main frame hears of it and
+    // the other PC goes off line here.
+    void OnLinkDown(std::uint16_t result);
+    void LinkDownInBatch();
     static void SleepMs(unsigned ms);
 
     Trace& m_trace;

@@ -6,7 +6,6 @@
 // failure the link comes back and the group goes through.
 
 #include "link_instance.h"
-#include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/signal_wait.h"
 #include "platform/unix_socket.h"
@@ -282,11 +281,6 @@ protected:
 
 TEST_P(BridgeProgramTransfer, GroupOfSmallAndBigFilesGoesUpAndComesBackWhole) {
     const FaultCase& c = GetParam();
-    // Known fault, not yet found: after a simulated link-down this pair sometimes does not
-    // log in again (about one run in three). Run it on purpose with PONTIX_RUN_LINK_DOWN=1.
-    if (c.mayFailGroups && !platform::GetNonEmptyEnv("PONTIX_RUN_LINK_DOWN"))
-        GTEST_SKIP() << "the link does not always come back after a link-down; "
-                        "set PONTIX_RUN_LINK_DOWN=1 to run this case";
     const auto switchFaultOn = [&] {
         bridge->Control("clear-faults");
         if (*c.spec) {

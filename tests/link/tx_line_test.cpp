@@ -231,6 +231,39 @@ TEST_F(TxLineFixture, AFrameTheEngineTakesForARepeatIsDroppedOnlyWhenItIsOne) {
     }
 }
 
+// The bridge reports the link down to the side whose port failed, in the middle of a batch.
+// The other side only sees idle answers, gives the link up and drops what it holds of ours
+// (a login answer too): this side must go off line as well, so that it logs in afresh.
+TEST_F(TxLineFixture, ALinkDownReportedInABatchTakesThisSideOffLine) {
+    struct Case {
+        const char* name;
+        ScriptedEngine::Answer state; // starts the batch
+        std::uint16_t readCode, writeCode;
+    };
+    const Case cases[] = {
+        {"while reading", ScriptedEngine::State(5, 0, 1), 0xFF00, 0},
+        {"while writing", ScriptedEngine::State(7), 29, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        link.State().m_fRemoteAppOn = 1;
+        link.State().connected = 1;
+        QueueFrames(3);
+        engine->ScriptReads({{c.readCode, {}}});
+        engine->ScriptWrites({c.writeCode});
+        engine->Script({c.state, ScriptedEngine::State(4, 0, 0x7F)});
+        Passes(2); // poll, batch
+        ASSERT_FALSE(LinkEvents().empty());
+        EXPECT_EQ(LinkEvents().back(), 0xFF00u);
+        EXPECT_EQ(link.Queues().m_lstTxData.Size(), 0u) << "the off-line handling ran";
+        // The main thread takes the event: off line, and back on line at the next report.
+        link.HandleLinkEvent(0xFF00);
+        EXPECT_EQ(link.State().m_fRemoteAppOn.load(), 0);
+        link.HandleLinkEvent(0xFFD2); // anything else re-arms the same code
+    }
+}
+
 TEST_F(TxLineFixture, NothingIsSentBeforeLogin) {
     QueueFrames(2);
     engine->Script({ScriptedEngine::State(6)});
