@@ -68,10 +68,16 @@ bool NetworkProgramFetch::CheckRemoteNetworkInfo(const std::string& text) {
     if (platform::VersionNumber(remote) <= platform::VersionNumber(InstalledVersion()))
         return false;
     const std::string name = ModuleFileName(remotePath);
-    if (!IsPlainFileName(name) || m_options.m_temporaryFolder.empty()) {
+    if (!IsPlainFileName(name)) {
         PX_TRACE(m_trace, TraceChannel::General,
                  "PX::network-mode program of the other PC not fetched: unusable name %s\r\n",
                  remotePath.c_str());
+        return false;
+    }
+    if (m_options.m_temporaryFolder.empty()) {
+        PX_TRACE(m_trace, TraceChannel::General,
+                 "PX::network-mode program of the other PC not fetched: the temporary folder "
+                 "is on no drive\r\n");
         return false;
     }
     const std::string target =
