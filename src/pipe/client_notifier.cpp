@@ -1,10 +1,14 @@
 #include "pipe/client_notifier.h"
 
+#include "pipe/pipe_client.h"
+#include "pipe/pipe_marker.h"
 #include "pipe/service_registry.h"
 #include "platform/text_encoding.h"
 #include "platform/tick_count.h"
+#include "platform/win32_error.h"
 #include "xml/xml_message.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace pontix {
@@ -44,8 +48,68 @@ std::string FileNamePart(const std::string& path) {
 ClientNotifier::ClientNotifier(Trace& trace, ServiceState& state, ServiceLink& link,
                                RegistryAccess& registry, uint32_t bufferSize)
     : m_trace(trace), m_state(state), m_link(link), m_registry(registry), m_bufferSize(bufferSize),
-      m_settings(PipeParams{kSuiteNotifyPipe, bufferSize, bufferSize}),
-      m_sender(m_settings, trace) {}
+      m_settings(PipeParams{kSuiteNotifyPipe, bufferSize, bufferSize}), m_sender(m_settings, trace),
+      m_busyWaitMs(kPipeBusyWaitMs), m_linkNoticeThread([this] { LinkNoticeLoop(); }) {}
+
+ClientNotifier::~ClientNotifier() {
+    {
+        std::lock_guard lock(m_linkNoticeLock);
+        m_stopLinkNotices = true;
+    }
+    m_linkNoticeChanged.notify_all();
+    m_linkNoticeThread.join();
+}
+
+void ClientNotifier::QueueLinkNotice(std::function<void()> send) {
+    {
+        std::lock_guard lock(m_linkNoticeLock);
+        m_linkNotices.push_back(std::move(send));
+    }
+    m_linkNoticeChanged.notify_all();
+}
+
+void ClientNotifier::LinkNoticeLoop() {
+    std::unique_lock lock(m_linkNoticeLock);
+    for (;;) {
+        m_linkNoticeChanged.wait(lock,
+                                 [this] { return m_stopLinkNotices || !m_linkNotices.empty(); });
+        if (m_stopLinkNotices)
+            return;
+        std::function<void()> send = std::move(m_linkNotices.front());
+        m_linkNotices.pop_front();
+        m_linkNoticeSending = true;
+        lock.unlock();
+        send();
+        lock.lock();
+        m_linkNoticeSending = false;
+        m_linkNoticeChanged.notify_all();
+    }
+}
+
+bool ClientNotifier::WaitLinkNoticesSent(uint32_t timeoutMs) {
+    std::unique_lock lock(m_linkNoticeLock);
+    return m_linkNoticeChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+        return m_linkNotices.empty() && !m_linkNoticeSending;
+    });
+}
+
+bool ClientNotifier::SendLinkNotice(const std::string& pipe, const std::string& text,
+                                    std::string& reply) {
+    PipeReply answer;
+    const uint32_t wait = m_busyWaitMs.load();
+    const bool sent = PipeTransact(pipe, MarkedMessage(kServiceMarkerKind, text), &answer,
+                                   m_settings.Get().outputSize, wait, wait);
+    reply = sent ? answer.Text() : std::string();
+    return sent;
+}
+
+void ClientNotifier::ForgetWhenGone(const std::string& pipe) {
+    if (platform::LastError() != platform::win32::kFileNotFound)
+        return;
+    PX_TRACE(m_trace, TraceChannel::Pipe, "Client pipe %s is gone: no more notices go there",
+             pipe.c_str());
+    m_state.ForgetCustomerPipe(pipe);
+}
 
 bool ClientNotifier::Request(const std::string& pipe, const std::string& text, std::string& reply) {
     return m_sender.SendPipeRequest(text, reply, pipe) != 0;
@@ -67,12 +131,15 @@ void ClientNotifier::AfterSend(const std::string& destination) {
 
 void ClientNotifier::RemoteOnline() {
     WriteUserText(m_registry, kRegistryStateKey, "Online", "Y");
-    for (const auto& pipe : m_state.RegisteredPipes()) {
-        std::string reply;
-        Request(pipe, kOnlineNotice, reply);
-    }
-    m_settings.SetPipeName(kSuiteNotifyPipe);
-    Post(kSuiteNotifyPipe, kOnlineNotice);
+    QueueLinkNotice([this] {
+        for (const auto& pipe : m_state.RegisteredPipes()) {
+            std::string reply;
+            if (!SendLinkNotice(pipe, kOnlineNotice, reply))
+                ForgetWhenGone(pipe);
+        }
+        m_settings.SetPipeName(kSuiteNotifyPipe);
+        Post(kSuiteNotifyPipe, kOnlineNotice);
+    });
 }
 
 void ClientNotifier::RemoteOffline() {
@@ -83,22 +150,26 @@ void ClientNotifier::RemoteOffline() {
     notice.SetValue("NP_Cmd", "NP_Cmd_Remote_Is_Offline");
     notice.SetValue("NP_Src_Notify_Source", "NP_Val_Native_Engine");
     notice.SetValue("NP_Connection_Device_On", m_link.DeviceOn() ? "Y" : "N");
-    const std::string text = notice.GetXML();
-    for (const auto& pipe : m_state.RegisteredPipes()) {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            PX_TRACE(m_trace, TraceChannel::Pipe,
-                     "Pontix(): Send OFFLINE notice to custom application: %s, retry, "
-                     "nTimeout: %d",
-                     pipe.c_str(), attempt);
-            std::string reply;
-            Request(pipe, text, reply);
-            if (reply.find(kSuccess) != std::string::npos)
-                break;
-            if (attempt == 0)
-                platform::SleepMs(kOfflineRetryMs);
+    QueueLinkNotice([this, text = notice.GetXML()] {
+        for (const auto& pipe : m_state.RegisteredPipes()) {
+            bool sentOnce = false;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                PX_TRACE(m_trace, TraceChannel::Pipe,
+                         "Pontix(): Send OFFLINE notice to custom application: %s, retry, "
+                         "nTimeout: %d",
+                         pipe.c_str(), attempt);
+                std::string reply;
+                sentOnce = SendLinkNotice(pipe, text, reply) || sentOnce;
+                if (reply.find(kSuccess) != std::string::npos)
+                    break;
+                if (attempt == 0)
+                    platform::SleepMs(kOfflineRetryMs);
+            }
+            if (!sentOnce)
+                ForgetWhenGone(pipe);
         }
-    }
-    m_settings.SetPipeName(kSuiteNotifyPipe);
+        m_settings.SetPipeName(kSuiteNotifyPipe);
+    });
 }
 
 void ClientNotifier::CopyProgress(const std::string& text, const std::u16string& wideText,

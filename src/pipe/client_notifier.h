@@ -7,10 +7,15 @@
 #include "pipe/service_link.h"
 #include "pipe/service_state.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace pontix {
 
@@ -29,15 +34,25 @@ enum CopyConfirmCode : int {
 // confirmations and message boxes with their answers, the cancel poll, the bad-connection
 // and network-mode notices and the pipeline data. Each send opens its own connection; a
 // pipe that is missing or stays busy makes that send fail, and nothing is queued.
+//
+// The on-line and off-line notices go out on the notifier's own thread, in the order they were
+// given, each send waiting no longer than for a busy pipe: a client program that does not read
+// holds up neither the caller nor, for long, the others. A registered pipe that no longer
+// exists when such a notice is sent is dropped from the registered pipes (its program is gone;
+// it registers again when it comes back).
 class ClientNotifier {
 public:
     ClientNotifier(Trace& trace, ServiceState& state, ServiceLink& link, RegistryAccess& registry,
                    uint32_t bufferSize);
     ClientNotifier(const ClientNotifier&) = delete;
     ClientNotifier& operator=(const ClientNotifier&) = delete;
+    // Notices not yet sent are dropped; one being sent ends within its bounded waits.
+    ~ClientNotifier();
 
     void RemoteOnline();
     void RemoteOffline();
+    // Waits up to timeoutMs until the on-line and off-line notices given so far are sent.
+    bool WaitLinkNoticesSent(uint32_t timeoutMs);
     // total and current are the progress bar's values (1000 and thousandths).
     void CopyProgress(const std::string& text, const std::u16string& wideText,
                       const std::string& elapsedText, std::uint64_t total, std::uint64_t current);
@@ -64,7 +79,10 @@ public:
     bool Request(const std::string& pipe, const std::string& text, std::string& reply);
     bool Post(const std::string& pipe, const std::string& text);
     // How long a send waits for a busy pipe.
-    void SetBusyWaitMs(uint32_t ms) { m_sender.SetBusyWaitMs(ms); }
+    void SetBusyWaitMs(uint32_t ms) {
+        m_sender.SetBusyWaitMs(ms);
+        m_busyWaitMs.store(ms);
+    }
     PipeSettings& Settings() { return m_settings; }
 
 private:
@@ -72,6 +90,12 @@ private:
     std::string NoticeDestination() const;
     // After a send to the job's pipe the current pipe name goes back to the suite's pipe.
     void AfterSend(const std::string& destination);
+    void QueueLinkNotice(std::function<void()> send);
+    void LinkNoticeLoop();
+    // One link notice to a registered pipe; false when it could not be sent.
+    bool SendLinkNotice(const std::string& pipe, const std::string& text, std::string& reply);
+    // After a failed send: a pipe that does not exist leaves the registered pipes.
+    void ForgetWhenGone(const std::string& pipe);
 
     Trace& m_trace;
     ServiceState& m_state;
@@ -90,6 +114,15 @@ private:
     std::uint32_t m_lastProgressTick = 0;
 
     std::mutex m_confirmLock;
+
+    std::atomic<uint32_t> m_busyWaitMs;
+    std::mutex m_linkNoticeLock;
+    std::condition_variable m_linkNoticeChanged;
+    std::deque<std::function<void()>> m_linkNotices;
+    bool m_linkNoticeSending = false;
+    bool m_stopLinkNotices = false;
+    // Last: it starts once everything it uses is there.
+    std::thread m_linkNoticeThread;
 };
 
 } // namespace pontix

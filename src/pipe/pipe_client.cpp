@@ -25,7 +25,7 @@ bool Fail(uint32_t code) {
 } // namespace
 
 bool PipeTransact(const std::string& pipeName, std::string_view message, PipeReply* reply,
-                  uint64_t replyLimit, uint32_t busyWaitMs) {
+                  uint64_t replyLimit, uint32_t busyWaitMs, uint32_t replyWaitMs) {
     if (reply != nullptr)
         *reply = PipeReply{};
     const auto path = PipeSocketPath(pipeName);
@@ -53,10 +53,10 @@ bool PipeTransact(const std::string& pipeName, std::string_view message, PipeRep
     if (WriteRequest(stream, message, WaitMs(busyWaitMs)) != FrameResult::Ok)
         return Fail(platform::win32::kBrokenPipe);
 
-    // The service may take as long as a copy runs; the wait ends when it answers or the
-    // listener goes away.
+    // Unless bounded, the wait ends only when the service answers or the listener goes away:
+    // a service may take as long as a copy runs.
     if (reply != nullptr && replyLimit > 0 &&
-        ReadReply(stream, replyLimit, *reply, -1) != FrameResult::Ok)
+        ReadReply(stream, replyLimit, *reply, WaitMs(replyWaitMs)) != FrameResult::Ok)
         *reply = PipeReply{};
     return true;
 }

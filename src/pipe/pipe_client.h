@@ -16,8 +16,11 @@ inline constexpr uint32_t kPipeBusyWaitMs = 25000;
 // keeping at most replyLimit bytes of its content. False, with the last error set, when the
 // pipe does not exist (2), stays busy (121), refuses this user (5), cannot take a message
 // this long (111) or the message cannot be written (109); a reply that cannot be read leaves
-// the reply empty and still gives true. No retries.
+// the reply empty and still gives true. The reply is awaited up to replyWaitMs (by default
+// for as long as the listener is there). No retries.
+inline constexpr uint32_t kReplyWaitForever = 0xFFFFFFFF;
 bool PipeTransact(const std::string& pipeName, std::string_view message, PipeReply* reply,
-                  uint64_t replyLimit, uint32_t busyWaitMs = kPipeBusyWaitMs);
+                  uint64_t replyLimit, uint32_t busyWaitMs = kPipeBusyWaitMs,
+                  uint32_t replyWaitMs = kReplyWaitForever);
 
 } // namespace pontix

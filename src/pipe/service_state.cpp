@@ -26,6 +26,12 @@ bool ServiceState::AddCustomerListenNamePipeName(const std::string& name) {
     return true;
 }
 
+void ServiceState::ForgetCustomerPipe(const std::string& name) {
+    std::lock_guard lock(m_pipesLock);
+    std::erase_if(m_registeredPipes,
+                  [&name](const std::string& known) { return EqualNoCase(known, name); });
+}
+
 std::vector<std::string> ServiceState::RegisteredPipes() const {
     std::lock_guard lock(m_pipesLock);
     return m_registeredPipes;

@@ -35,6 +35,8 @@ public:
     // without regard to case is there. True when it was added.
     bool AddCustomerListenNamePipeName(const std::string& name);
     std::vector<std::string> RegisteredPipes() const;
+    // Drops a registered pipe (compared without regard to case): its client program is gone.
+    void ForgetCustomerPipe(const std::string& name);
 
     // The notice pipe of the latest copy or job request; empty when it named none.
     void SetNoticePipe(const std::string& name);

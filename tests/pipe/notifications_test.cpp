@@ -6,6 +6,7 @@
 #include "service_fakes.h"
 #include "xml/xml_message.h"
 
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ TEST_F(NotificationsTest, OnlineNoticeReachesEveryRegisteredPipeAndTheSuitePipe)
     state.AddCustomerListenNamePipeName("\\\\.\\pipe\\px-gone");
     state.AddCustomerListenNamePipeName(second.Name());
     notifier.RemoteOnline();
+    ASSERT_TRUE(notifier.WaitLinkNoticesSent(30000));
     const std::string online = "<ZEVMSG><NP_Cmd>NP_Cmd_Remote_Is_Online</NP_Cmd>"
                                "<NP_Src_Notify_Source>NP_Val_Native_Engine</NP_Src_Notify_Source>"
                                "</ZEVMSG>";
@@ -52,6 +54,8 @@ TEST_F(NotificationsTest, OnlineNoticeReachesEveryRegisteredPipeAndTheSuitePipe)
     EXPECT_EQ(second.Notices(), std::vector<std::string>{online});
     EXPECT_EQ(Registry("Software\\Pontix\\6611", "Online"), "Y");
     EXPECT_EQ(notifier.Settings().PipeName(), kSuiteNotifyPipe);
+    // The program that went away is not asked again.
+    EXPECT_EQ(state.RegisteredPipes(), (std::vector<std::string>{first.Name(), second.Name()}));
 }
 
 TEST_F(NotificationsTest, OfflineNoticeIsTriedTwiceUntilAPipeAnswersSuccess) {
@@ -66,6 +70,9 @@ TEST_F(NotificationsTest, OfflineNoticeIsTriedTwiceUntilAPipeAnswersSuccess) {
     state.m_remoteOperation = true;
     link.deviceOn = false;
     notifier.RemoteOffline();
+    EXPECT_EQ(Registry("Software\\Pontix\\6611", "Online"), "N");
+    EXPECT_FALSE(state.m_remoteOperation);
+    ASSERT_TRUE(notifier.WaitLinkNoticesSent(30000));
 
     ASSERT_EQ(agreeing.Notices().size(), 1u);
     EXPECT_EQ(refusing.Notices().size(), 2u);
@@ -76,6 +83,36 @@ TEST_F(NotificationsTest, OfflineNoticeIsTriedTwiceUntilAPipeAnswersSuccess) {
     EXPECT_EQ(Registry("Software\\Pontix\\6611", "Online"), "N");
     EXPECT_FALSE(state.m_remoteOperation);
     EXPECT_TRUE(link.loginCleared);
+    // A pipe that answers, even with a failure, stays registered; a missing one goes.
+    EXPECT_EQ(state.RegisteredPipes(),
+              (std::vector<std::string>{refusing.Name(), agreeing.Name()}));
+}
+
+TEST_F(NotificationsTest, AClientThatDoesNotAnswerHoldsUpNeitherTheCallerNorTheOrder) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const std::string success = "<ZEVMSG><T1>NP_Exe_Result_Success</T1></ZEVMSG>";
+    test::ClientPipe stuck(trace, [&](const std::string&) {
+        released.wait();
+        return success;
+    });
+    test::ClientPipe other(trace, [&](const std::string&) { return success; });
+    state.AddCustomerListenNamePipeName(stuck.Name());
+    state.AddCustomerListenNamePipeName(other.Name());
+    // Both return while the first client still holds its notice.
+    notifier.RemoteOnline();
+    notifier.RemoteOffline();
+    notifier.RemoteOnline();
+    release.set_value();
+    ASSERT_TRUE(notifier.WaitLinkNoticesSent(60000));
+    const std::vector<std::string> expected = {
+        "NP_Cmd_Remote_Is_Online", "NP_Cmd_Remote_Is_Offline", "NP_Cmd_Remote_Is_Online"};
+    for (test::ClientPipe* client : {&stuck, &other}) {
+        std::vector<std::string> commands;
+        for (const std::string& notice : client->Notices())
+            commands.push_back(Command(notice));
+        EXPECT_EQ(commands, expected);
+    }
 }
 
 TEST_F(NotificationsTest, ConfirmationAnswersComeFromTheClientsReply) {
