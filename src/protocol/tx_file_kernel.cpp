@@ -298,7 +298,7 @@ std::optional<std::size_t> TxFileKernel::GenerateTxBuffer(std::size_t targetDept
 }
 
 void TxFileKernel::Kick() {
-    const std::size_t limit = m_queues.QueueLimit();
+    const std::size_t limit = std::min<std::size_t>(m_queues.QueueLimit(), kMaxQueuedFileFrames);
     if (QueueDepth() >= limit)
         return;
     // A generation already running fills the queue anyway.
@@ -308,13 +308,16 @@ void TxFileKernel::Kick() {
 }
 
 std::optional<std::size_t> TxFileKernel::GenerateLocked(std::size_t targetDepth) {
+    targetDepth = std::min(targetDepth, kMaxQueuedFileFrames);
     NestingCount nesting(m_nesting);
     {
         std::scoped_lock lock(m_txFileLock, m_smallLock);
         if (m_lstTxFile.empty() && m_lstSmallTxFile.empty())
             return std::nullopt;
     }
-    while (Running()) {
+    // Checked before each block too: the transmit-file-data thread asks every 10 ms, and a
+    // block per call regardless of the depth would pile frames up to the queue limit.
+    while (Running() && QueueDepth() < targetDepth) {
         FilePtr file;
         {
             std::lock_guard lock(m_txFileLock);

@@ -92,8 +92,9 @@ public:
     bool DoMultiFileJob(std::uint32_t multiId, bool upload, std::uint32_t& error,
                         std::uint32_t& singleId, std::uint16_t whoId);
 
-    // Produces data messages until the link's queue holds `targetDepth` frames. The queue
-    // length afterwards, or nothing when no file was waiting.
+    // Produces data messages until the link's queue holds `targetDepth` frames, but never
+    // more than kMaxQueuedFileFrames (plus the block under way). The queue length
+    // afterwards, or nothing when no file was waiting.
     std::optional<std::size_t> GenerateTxBuffer(std::size_t targetDepth);
     // Generates at once when the queue is short of its limit and no generation runs.
     void Kick();
@@ -124,6 +125,11 @@ public:
     std::size_t SmallFileCount() const;
     std::size_t PendingCount() const;
     std::size_t ReceiveCount() const;
+
+    // Two blocks of a big file: enough to keep the link busy between two refills of the
+    // transmit-file-data thread (10 ms apart) at any bridge speed, while the queue's frames
+    // and their recycled buffers stay near 16 MB instead of the 500-frame limit's 32 MB.
+    static constexpr std::size_t kMaxQueuedFileFrames = 256;
 
 private:
     using FilePtr = std::shared_ptr<FileObject>;

@@ -214,6 +214,32 @@ TEST_F(TxFileKernelTest, SingleUploadsOfEdgeSizesArriveBlockByBlockAndWhole) {
     EXPECT_EQ(m_drive.Names("b").size(), std::size(kEdgeSizes)); // no staging file left
 }
 
+// The link asks for more every few milliseconds while its queue is below its limit; a
+// big file must not pile up more frames than the kernel's own bound plus one block.
+TEST_F(TxFileKernelTest, QueuedFramesOfABigFileStayBounded) {
+    const std::size_t size = 3 * kBlockSize + 5;
+    const auto data = m_drive.MakeFile("a/big", size, 7);
+    m_receiver.m_table.Add(
+        MakeReceiveEntry(77, 0, ScratchDrive::Windows("b/big"), TransferKind::Single));
+    std::uint64_t fileSize = 0;
+    std::uint32_t error = 0;
+    ASSERT_TRUE(
+        m_kernel.AddSingleFile({ScratchDrive::Windows("a/big"), 77, true}, fileSize, error));
+    const std::size_t framesPerBlock = kMaxDataBlockMessage / kFrameMaxPayload + 1;
+    std::size_t deepest = 0;
+    for (int call = 0; call < 6; ++call) {
+        m_kernel.GenerateTxBuffer(LinkQueues::kFastQueueLimit);
+        m_kernel.Kick();
+        deepest = std::max(deepest, m_queues.m_lstTxData.Size());
+    }
+    EXPECT_GE(deepest, TxFileKernel::kMaxQueuedFileFrames);
+    EXPECT_LE(deepest, TxFileKernel::kMaxQueuedFileFrames + framesPerBlock);
+    Deliver();
+    Pump();
+    EXPECT_EQ(m_events.m_sent, std::vector<std::uint32_t>{77});
+    EXPECT_EQ(m_drive.ReadFile("b/big"), data);
+}
+
 TEST_F(TxFileKernelTest, DownloadGroupPacksSmallFilesAndSendsBigOnesInBlocks) {
     const std::uint32_t multiId = 77;
     std::vector<FileListEntry> entries;
