@@ -34,11 +34,12 @@ function(pontix_add_test name)
     else()
         set(labels unit)
     endif()
-    # Tests find the programs they start and the files they read through these.
-    target_compile_definitions(${name} PRIVATE PONTIX_BUILD_DIR="${PROJECT_BINARY_DIR}"
-                                               PONTIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # Tests find the programs they start and the files they read through the build folder
+    # named at run time (tests/support/build_paths.h): nothing of the build's location goes
+    # into a compiled object, so a build at another path reuses them from the cache.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
+        PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
+                   ENVIRONMENT "PONTIX_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
 # pontix_add_fuzzer(NAME SOURCES ... [DEPENDS ...])

@@ -10,6 +10,7 @@
 #include "platform/signal_wait.h"
 #include "platform/unix_socket.h"
 #include "service_instance.h"
+#include "support/build_paths.h"
 #include "support/scratch_dir.h"
 #include "sysinfo/file_digest.h"
 
@@ -44,7 +45,7 @@ class BridgeProgram {
 public:
     explicit BridgeProgram(const fs::path& dir) : m_dir(dir / "sock") {
         fs::create_directories(m_dir);
-        m_process = platform::Process::Start({PONTIX_BRIDGE_PROGRAM, "--socket-dir", m_dir});
+        m_process = platform::Process::Start({BridgeProgramPath(), "--socket-dir", m_dir});
         for (int i = 0; i < 1000 && m_process && !fs::exists(m_dir / "control.sock"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -23,6 +23,7 @@
 #include "protocol/remote_file_hooks.h"
 #include "protocol/transfer_file_store.h"
 #include "sim/bridge_server.h"
+#include "support/build_paths.h"
 #include "support/scratch_dir.h"
 
 #include <chrono>
@@ -242,7 +243,7 @@ protected:
         fs::create_directories(dir.path() / "home");
         fs::create_directories(dir.path() / "sock");
         bridge = platform::Process::Start(
-            {PONTIX_BRIDGE_PROGRAM, "--socket-dir", (dir.path() / "sock").string()});
+            {BridgeProgramPath(), "--socket-dir", (dir.path() / "sock").string()});
         ASSERT_TRUE(bridge);
         ASSERT_TRUE(WaitFor([&] { return fs::exists(Socket("control.sock")); }));
         a = std::make_unique<HostPc>(Socket("port-a.sock"), dir.path() / "a", dir.path() / "home");

@@ -15,6 +15,7 @@
 #include "protocol/transfer_file_store.h"
 #include "sim/bridge_server.h"
 #include "sim/bridge_simulator.h"
+#include "support/build_paths.h"
 #include "support/scratch_dir.h"
 
 #include <cstdlib>
@@ -200,8 +201,7 @@ TEST_F(ModuleE2e, BuiltInModulesGreetEachOtherAndFetchAFolderByteForByte) {
 
 TEST_F(ModuleE2e, AModuleOnlyTheOtherPcHasIsFetchedButNotLoaded) {
     std::filesystem::create_directories(b->Native("mods"));
-    std::filesystem::copy_file(std::string(PONTIX_TEST_MODULE_DIR) + "/accepting.so",
-                               b->Native("mods/QRN010.DLL"));
+    std::filesystem::copy_file(TestModuleDir() + "/accepting.so", b->Native("mods/QRN010.DLL"));
     b->Registry().CreateKey(RegistryHive::CurrentUser, ModuleRegistrationKey());
     b->Registry().WriteText(RegistryHive::CurrentUser, ModuleRegistrationKey(), "ModulesPath010",
                             "C:\\mods\\QRN010.DLL");

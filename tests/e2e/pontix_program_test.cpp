@@ -3,6 +3,7 @@
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/signal_wait.h"
+#include "support/build_paths.h"
 #include "support/scratch_dir.h"
 
 #include <chrono>
@@ -60,7 +61,7 @@ struct Pc {
     std::optional<platform::Process> Start() const {
         platform::SetEnv("PONTIX_HOME", home.string());
         platform::SetEnv("PONTIX_RUNTIME_DIR", run.string());
-        return platform::Process::Start({PONTIX_PROGRAM, "--headless"});
+        return platform::Process::Start({PontixProgramPath(), "--headless"});
     }
     std::string Trace() const { return ReadAll(trace); }
     bool Traced(const std::string& text) const { return Trace().find(text) != std::string::npos; }
@@ -71,7 +72,7 @@ protected:
     void SetUp() override {
         fs::create_directories(dir.path() / "sock");
         bridge = platform::Process::Start(
-            {PONTIX_BRIDGE_PROGRAM, "--socket-dir", (dir.path() / "sock").string()});
+            {BridgeProgramPath(), "--socket-dir", (dir.path() / "sock").string()});
         ASSERT_TRUE(bridge);
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir.path() / "sock" / "control.sock"); }));
     }

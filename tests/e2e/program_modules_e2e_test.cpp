@@ -100,8 +100,7 @@ protected:
     std::string Sections(const Pc& pc) override {
         if (&pc == &m_pcB) {
             fs::create_directories(m_pcB.c / "mods");
-            fs::copy_file(std::string(PONTIX_TEST_MODULE_DIR) + "/accepting.so",
-                          m_pcB.c / "mods" / "QRN020.DLL");
+            fs::copy_file(TestModuleDir() + "/accepting.so", m_pcB.c / "mods" / "QRN020.DLL");
             return std::string("[") + kModuleKey +
                    "]\n\"ModulesPath020\"=\"C:\\\\mods\\\\QRN020.DLL\"\n";
         }

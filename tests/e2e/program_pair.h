@@ -7,6 +7,7 @@
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/signal_wait.h"
+#include "support/build_paths.h"
 #include "support/scratch_dir.h"
 
 #include <chrono>
@@ -134,7 +135,7 @@ protected:
 
     void SetUp() override {
         fs::create_directories(m_dir.path() / "sock");
-        m_bridge = platform::Process::Start({PONTIX_BRIDGE_PROGRAM, "--socket-dir",
+        m_bridge = platform::Process::Start({BridgeProgramPath(), "--socket-dir",
                                              (m_dir.path() / "sock").string(), "--rate", "usb2"});
         ASSERT_TRUE(m_bridge);
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(m_dir.path() / "sock" / "control.sock"); }));
@@ -170,7 +171,7 @@ protected:
 
     std::optional<platform::Process> StartPc(const Pc& pc) {
         pc.UseEnvironment();
-        return platform::Process::Start({PONTIX_PROGRAM, "--headless"});
+        return platform::Process::Start({PontixProgramPath(), "--headless"});
     }
 
     // Starts pontixctl as a program on PC A.
@@ -190,7 +191,7 @@ protected:
             "sh",
             run.out.string(),
             run.err.string(),
-            PONTIXCTL_PROGRAM};
+            CtlProgramPath()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         pc.UseEnvironment();
         run.process = platform::Process::Start(argv);

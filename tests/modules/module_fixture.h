@@ -8,6 +8,7 @@
 #include "modules/lib_agent.h"
 #include "modules/module_path_list.h"
 #include "platform/dynamic_library.h"
+#include "support/build_paths.h"
 #include "support/scratch_dir.h"
 
 #include <chrono>
@@ -38,7 +39,7 @@ inline std::string InstallTestModule(const std::filesystem::path& folder,
                                      const std::string& variant, const std::string& fileName) {
     std::filesystem::create_directories(folder);
     const auto target = folder / fileName;
-    std::filesystem::copy_file(std::string(PONTIX_TEST_MODULE_DIR) + "/" + variant + ".so", target,
+    std::filesystem::copy_file(TestModuleDir() + "/" + variant + ".so", target,
                                std::filesystem::copy_options::overwrite_existing);
     return target.string();
 }

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string TestModule(const std::string& variant) {
-    return std::string(PONTIX_TEST_MODULE_DIR) + "/" + variant + ".so";
+    return TestModuleDir() + "/" + variant + ".so";
 }
 
 std::string ReadAll(const fs::path& file) {

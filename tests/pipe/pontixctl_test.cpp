@@ -1,6 +1,7 @@
 #include "pipe/named_pipe_server.h"
 #include "pipe_test_support.h"
 #include "platform/process.h"
+#include "support/build_paths.h"
 #include "support/scratch_dir.h"
 
 #include <fstream>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#ifdef PONTIXCTL_PROGRAM
+#ifdef PONTIX_HAVE_PONTIXCTL
 
 namespace pontix {
 namespace {
@@ -25,7 +26,7 @@ CtlRun RunCtl(const std::vector<std::string>& arguments) {
     test::ScratchDir dir("ctl");
     const std::string outFile = (dir / "out.txt").string();
     std::vector<std::string> argv = {"/bin/sh", "-c",    "out=$1; shift; exec \"$@\" > \"$out\"",
-                                     "sh",      outFile, PONTIXCTL_PROGRAM};
+                                     "sh",      outFile, test::CtlProgramPath()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     CtlRun run;
     auto process = platform::Process::Start(argv);

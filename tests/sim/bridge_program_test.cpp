@@ -6,6 +6,7 @@
 #include "sim/bridge_options.h"
 #include "sim/bridge_server.h"
 #include "sim/control_command.h"
+#include "support/build_paths.h"
 #include "support/scratch_dir.h"
 
 #include <filesystem>
@@ -16,7 +17,7 @@ namespace pontix::sim {
 namespace {
 
 std::string BridgeProgram() {
-    return PONTIX_BRIDGE_PROGRAM;
+    return test::BridgeProgramPath();
 }
 
 TEST(BridgeHelp, ExplainsEveryOptionAndControlCommand) {
