@@ -481,6 +481,7 @@ void LinkTransport::TxLinePass() {
         OnLinkDown(result);
     } else if (result == st::kNotBridgeMode) {
         m_mailbox.SendFrameMessage(kLinkEvent, st::kNotBridgeMode, 0);
+        m_line.lastEventPosted = st::kNotBridgeMode;
         Post(kDeviceCheck, 0);
     } else if (m_state.m_fRemoteAppOn.load() == 0 && m_state.peerPresent.load()) {
         std::uint8_t presence[8] = {};
@@ -490,19 +491,33 @@ void LinkTransport::TxLinePass() {
                 Post(kDeviceCheck, 0);
             } else {
                 Post(kLinkEvent, t == 5 ? st::kFramesWaiting : result);
+                m_line.lastEventPosted = t == 5 ? st::kFramesWaiting : result;
             }
         }
     } else if (result != st::kFramesAccepted) {
-        Post(kLinkEvent, result);
+        PostLinkEvent(result);
     }
     SleepMs(sleepMs);
+}
+
+void LinkTransport::PostLinkEvent(std::uint16_t result) {
+    // Logged in, the main thread acts on a code only when it differs from the last one: an
+    // idle link that reports the same code every millisecond need not wake it each time.
+    // Until then every report counts, since a login that could not be queued is tried again
+    // on the next one.
+    if (m_state.m_fRemoteAppOn.load() != 0 && m_line.lastEventPosted == result)
+        return;
+    m_line.lastEventPosted = result;
+    Post(kLinkEvent, result);
 }
 
 void LinkTransport::OnLinkDown(std::uint16_t result) {
     if (m_state.m_fRemoteAppOn.load())
         m_hooks.CompletePendingRemote(10);
-    if (m_state.connected.load())
+    if (m_state.connected.load()) {
         Post(kLinkEvent, result);
+        m_line.lastEventPosted = result;
+    }
     if (m_state.m_fRemoteAppOn.load() == 1)
         RemoteOffline();
     m_state.peerPresent.store(1);

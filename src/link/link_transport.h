@@ -88,6 +88,8 @@ private:
         std::uint32_t firstPassWithoutEngine = 0;
         bool idle = false;
         std::uint32_t idleStart = 0;
+        // The link event this thread posted last.
+        std::optional<std::uint16_t> lastEventPosted;
     };
 
     std::uint16_t SendBatch(LinkEngine& engine, std::uint32_t& frames);
@@ -108,6 +110,7 @@ private:
     // the other PC goes off line here.
     void OnLinkDown(std::uint16_t result);
     void LinkDownInBatch();
+    void PostLinkEvent(std::uint16_t result);
     static void SleepMs(unsigned ms);
 
     Trace& m_trace;

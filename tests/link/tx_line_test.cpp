@@ -264,6 +264,24 @@ TEST_F(TxLineFixture, ALinkDownReportedInABatchTakesThisSideOffLine) {
     }
 }
 
+TEST_F(TxLineFixture, LoggedInTheMainThreadHearsOfAnIdleLinkOnlyWhenItsCodeChanges) {
+    link.State().m_fRemoteAppOn = 1;
+    link.State().connected = 1;
+    engine->Script({ScriptedEngine::State(4, 0, 0x7F), ScriptedEngine::State(4, 0, 0x7F),
+                    ScriptedEngine::State(4, 0, 0x7F), ScriptedEngine::State(0),
+                    ScriptedEngine::State(4, 0, 0x7F)});
+    Passes(10);
+    EXPECT_EQ(LinkEvents(), (std::vector<std::uintptr_t>{0, 0xFFD2, 0}));
+
+    // Not logged in, every report goes to the main thread: a login that could not be
+    // queued is tried again on the next one.
+    link.State().m_fRemoteAppOn = 0;
+    link.State().connected = 0;
+    messages.clear();
+    Passes(3);
+    EXPECT_EQ(LinkEvents(), (std::vector<std::uintptr_t>{0, 0, 0}));
+}
+
 TEST_F(TxLineFixture, NothingIsSentBeforeLogin) {
     QueueFrames(2);
     engine->Script({ScriptedEngine::State(6)});
