@@ -71,9 +71,9 @@ void ClientNotifier::QueueLinkNotice(std::function<void()> send) {
 void ClientNotifier::LinkNoticeLoop() {
     std::unique_lock lock(m_linkNoticeLock);
     for (;;) {
-        m_linkNoticeChanged.wait(lock,
-                                 [this] { return m_stopLinkNotices || !m_linkNotices.empty(); });
-        if (m_stopLinkNotices)
+        m_linkNoticeChanged.wait(
+            lock, [this] { return m_stopLinkNotices.load() || !m_linkNotices.empty(); });
+        if (m_stopLinkNotices.load())
             return;
         std::function<void()> send = std::move(m_linkNotices.front());
         m_linkNotices.pop_front();
@@ -133,12 +133,15 @@ void ClientNotifier::RemoteOnline() {
     WriteUserText(m_registry, kRegistryStateKey, "Online", "Y");
     QueueLinkNotice([this] {
         for (const auto& pipe : m_state.RegisteredPipes()) {
+            if (m_stopLinkNotices.load())
+                break;
             std::string reply;
             if (!SendLinkNotice(pipe, kOnlineNotice, reply))
                 ForgetWhenGone(pipe);
         }
         m_settings.SetPipeName(kSuiteNotifyPipe);
-        Post(kSuiteNotifyPipe, kOnlineNotice);
+        if (!m_stopLinkNotices.load())
+            Post(kSuiteNotifyPipe, kOnlineNotice);
     });
 }
 
@@ -152,6 +155,8 @@ void ClientNotifier::RemoteOffline() {
     notice.SetValue("NP_Connection_Device_On", m_link.DeviceOn() ? "Y" : "N");
     QueueLinkNotice([this, text = notice.GetXML()] {
         for (const auto& pipe : m_state.RegisteredPipes()) {
+            if (m_stopLinkNotices.load())
+                break;
             bool sentOnce = false;
             for (int attempt = 0; attempt < 2; ++attempt) {
                 PX_TRACE(m_trace, TraceChannel::Pipe,

@@ -120,7 +120,8 @@ private:
     std::condition_variable m_linkNoticeChanged;
     std::deque<std::function<void()>> m_linkNotices;
     bool m_linkNoticeSending = false;
-    bool m_stopLinkNotices = false;
+    // Also read by the notice being sent, which stops at its next pipe.
+    std::atomic<bool> m_stopLinkNotices{false};
     // Last: it starts once everything it uses is there.
     std::thread m_linkNoticeThread;
 };
