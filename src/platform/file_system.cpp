@@ -82,7 +82,7 @@ std::optional<FindFiles> FileSystem::FindFirst(const WindowsPath& pattern) const
         leaf = text.substr(2);
     }
     if (leaf.empty())
-        leaf = "*";
+        leaf.assign(1, '*');
     // The leaf is matched against native names, where U+F05C stands for '\'.
     auto nativeLeaf = JoinNativePath("", leaf);
     auto native = ToNative(folder);

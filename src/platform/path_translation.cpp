@@ -13,13 +13,18 @@ namespace {
 // U+F05C in UTF-8.
 constexpr std::string_view kStandInUtf8 = "\xEF\x81\x9C";
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to) {
+    std::string result;
+    result.reserve(text.size());
+    size_t start = 0;
     size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
+    while ((pos = text.find(from, start)) != std::string::npos) {
+        result.append(text, start, pos - start);
+        result.append(to);
+        start = pos + from.size();
     }
-    return text;
+    result.append(text, start);
+    return result;
 }
 
 std::vector<std::string> SplitNative(std::string_view path) {
@@ -74,7 +79,7 @@ std::optional<std::string> JoinNativePath(const std::string& rootFolder,
         native += part;
     }
     if (native.empty())
-        native = "/";
+        native.push_back('/');
     return native;
 }
 

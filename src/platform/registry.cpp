@@ -192,7 +192,13 @@ std::string FormatHive(const HiveData& hive) {
                     out += line.raw + "\n";
                 continue;
             }
-            out += line.name.empty() ? std::string("@") : "\"" + Escape(line.name) + "\"";
+            if (line.name.empty()) {
+                out += '@';
+            } else {
+                out += '"';
+                out += Escape(line.name);
+                out += '"';
+            }
             if (line.type == RegistryValueType::Dword) {
                 char number[16];
                 std::snprintf(number, sizeof number, "%08x", line.dword);

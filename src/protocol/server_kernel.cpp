@@ -286,7 +286,9 @@ void CSKernel::SendDrives() {
         default:
             continue;
         }
-        answer.m_drives.push_back({static_cast<std::uint8_t>(letter), type});
+        DriveRecord& record = answer.m_drives.emplace_back();
+        record.m_letter = static_cast<std::uint8_t>(letter);
+        record.m_type = type;
     }
     if (const auto bytes = BuildDrivesAnswer(answer))
         Send(*bytes);

@@ -12,8 +12,10 @@ struct TagSpan {
 };
 
 bool FindSpan(std::string_view message, std::string_view tag, TagSpan& span) {
-    const std::string open = "<" + std::string(tag) + ">";
-    const std::string close = "</" + std::string(tag) + ">";
+    std::string open(1, '<');
+    open.append(tag).push_back('>');
+    std::string close("</");
+    close.append(tag).push_back('>');
     const size_t start = message.find(open);
     const size_t valueEnd = message.find(close);
     if (start == std::string_view::npos || valueEnd == std::string_view::npos ||

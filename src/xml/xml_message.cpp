@@ -259,7 +259,9 @@ bool CXMLMsg::SaveFile(const std::string& fileName) {
         return false;
     // Written beside the target and renamed over it, so a full disk never leaves half a file.
     std::filesystem::path temporary = target;
-    temporary.replace_filename("." + target.filename().string() + ".xml-tmp");
+    std::string temporaryName(1, '.');
+    temporaryName.append(target.filename().string()).append(".xml-tmp");
+    temporary.replace_filename(temporaryName);
     const std::string text = GetXML();
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -94,7 +94,7 @@ void XmlReader::ReadText(std::string& text, bool& quoted, bool& tagMode, std::st
         if (lt == 0 || (lt == 1 && IsSeparatorByte(chunk[0]))) {
             Consume(lt + 1);
             tagMode = true;
-            token = "<";
+            token.assign(1, '<');
         } else if (quote == 0) {
             text += '"';
             Consume(1);
@@ -160,7 +160,7 @@ bool XmlReader::ParseElement(CXML& element, std::string token, int depth) {
         return false;
     }
     if (token.empty() || (m_kind == XmlInput::Memory && token.size() == 2))
-        token = " ";
+        token.assign(1, ' ');
     if (token[0] != '<') {
         element.m_name.clear();
         return true;
