@@ -413,38 +413,58 @@ std::optional<DriveEntry> DriveTable::Entry(char letter) const {
     return std::nullopt;
 }
 
+DriveType DriveTable::CachedTypeOfMount(const MountEntry& mount) const {
+    // The removable flag lives in sysfs and costs a few file reads; a mounted source keeps
+    // it while it stays mounted, so the answer is kept per source and file system.
+    const std::string key = mount.source + '\n' + mount.fsType;
+    {
+        std::lock_guard lock(m_lock);
+        if (auto known = m_mountTypes.find(key); known != m_mountTypes.end())
+            return known->second;
+    }
+    const DriveType type = DriveTypeOfMount(mount);
+    std::lock_guard lock(m_lock);
+    if (m_mountTypes.size() >= 64)
+        m_mountTypes.clear();
+    m_mountTypes[key] = type;
+    return type;
+}
+
+Drive DriveTable::DriveOf(const DriveEntry& entry, const std::vector<MountEntry>& mounts) const {
+    Drive drive;
+    drive.entry = entry;
+    drive.present = TargetExists(entry);
+    if (entry.kind == DriveTargetKind::Folder) {
+        if (auto mount = MountOf(mounts, entry.target))
+            drive.mount = *mount;
+    }
+    if (!drive.present)
+        drive.type = DriveType::NoRootDir;
+    else if (entry.type)
+        drive.type = *entry.type;
+    else if (entry.kind != DriveTargetKind::Folder)
+        drive.type = DriveType::Removable;
+    else
+        drive.type = CachedTypeOfMount(drive.mount);
+    return drive;
+}
+
 std::vector<Drive> DriveTable::Drives() const {
     const auto entries = Entries();
     const std::vector<MountEntry> mounts = m_mounts();
     std::vector<Drive> drives;
-    for (const auto& entry : entries) {
-        Drive drive;
-        drive.entry = entry;
-        drive.present = TargetExists(entry);
-        if (entry.kind == DriveTargetKind::Folder) {
-            if (auto mount = MountOf(mounts, entry.target))
-                drive.mount = *mount;
-        }
-        if (!drive.present)
-            drive.type = DriveType::NoRootDir;
-        else if (entry.type)
-            drive.type = *entry.type;
-        else if (entry.kind != DriveTargetKind::Folder)
-            drive.type = DriveType::Removable;
-        else
-            drive.type = DriveTypeOfMount(drive.mount);
-        drives.push_back(drive);
-    }
+    for (const auto& entry : entries)
+        drives.push_back(DriveOf(entry, mounts));
     return drives;
 }
 
 std::optional<Drive> DriveTable::Find(char letter) const {
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    for (auto& drive : Drives()) {
-        if (drive.entry.letter == letter)
-            return drive;
-    }
-    return std::nullopt;
+    auto entry = Entry(letter);
+    if (!entry)
+        return std::nullopt;
+    const std::vector<MountEntry> mounts =
+        entry->kind == DriveTargetKind::Folder ? m_mounts() : std::vector<MountEntry>{};
+    return DriveOf(*entry, mounts);
 }
 
 uint32_t DriveTable::LogicalDrives() const {
@@ -457,8 +477,16 @@ uint32_t DriveTable::LogicalDrives() const {
 }
 
 DriveType DriveTable::TypeOf(char letter) const {
-    auto drive = Find(letter);
-    return drive ? drive->type : DriveType::NoRootDir;
+    // Only the asked letter is looked at, and the mount table only when its type comes from it.
+    auto entry = Entry(letter);
+    if (!entry || !TargetExists(*entry))
+        return DriveType::NoRootDir;
+    if (entry->type)
+        return *entry->type;
+    if (entry->kind != DriveTargetKind::Folder)
+        return DriveType::Removable;
+    const auto mount = MountOf(m_mounts(), entry->target);
+    return CachedTypeOfMount(mount ? *mount : MountEntry{});
 }
 
 std::vector<std::string> DriveTable::Warnings() const {

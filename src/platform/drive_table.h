@@ -30,8 +30,9 @@
 // /run/media take D: onwards in the order of their mount points.
 //
 // A drive is present when its target exists (a folder, or the socket or node of a device
-// target). Types not written in the file come from the mount table. Nothing is cached
-// except the parsed file (re-read when it changes), so mounts and unplugs show at once.
+// target). Types not written in the file come from the mount table. Only the parsed file
+// (re-read when it changes) and the removable flag of each mounted source are kept, so
+// mounts and unplugs show at once.
 namespace pontix::platform {
 
 // The values of GetDriveType.
@@ -130,6 +131,8 @@ public:
 
 private:
     std::vector<DriveEntry> FileEntries(bool& fileExists) const;
+    Drive DriveOf(const DriveEntry& entry, const std::vector<MountEntry>& mounts) const;
+    DriveType CachedTypeOfMount(const MountEntry& mount) const;
 
     std::string m_configFolder;
     MountSource m_mounts;
@@ -137,6 +140,7 @@ private:
     std::map<char, DriveEntry> m_added;
     mutable std::string m_fileStamp;
     mutable DrivesIni m_file;
+    mutable std::map<std::string, DriveType> m_mountTypes; // by source and file system
 };
 
 } // namespace pontix::platform

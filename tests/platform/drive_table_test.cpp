@@ -194,5 +194,38 @@ TEST(DriveTable, AddedDrivesTakePrecedence) {
     EXPECT_EQ(DriveRoot('C'), "C:\\");
 }
 
+TEST(DriveTable, LaterCallsSeeChangesOfTheFileAndTheMounts) {
+    ScratchDir config("cfg");
+    ScratchDir data("data");
+    std::filesystem::create_directories(data / "d");
+    std::vector<MountEntry> mounts = {{"/", "ext4", "/dev/vda", false}};
+    DriveTable table(config.path().string(), [&] { return mounts; });
+    {
+        std::ofstream ini(config / "drives.ini");
+        ini << "D = " << (data / "d").string() << "\n";
+    }
+    EXPECT_EQ(table.TypeOf('D'), DriveType::Fixed);
+    EXPECT_FALSE(table.Entry('K'));
+
+    // A letter added to the file and a mount that changes the type of D: are both seen by
+    // the next calls.
+    {
+        std::ofstream ini(config / "drives.ini");
+        ini << "D = " << (data / "d").string() << "\nK = " << (data / "d").string() << ", remote\n";
+    }
+    mounts.push_back({(data / "d").string(), "iso9660", "/dev/sr0", true});
+    const struct {
+        char letter;
+        DriveType type;
+    } cases[] = {{'D', DriveType::CdRom}, {'K', DriveType::Remote}, {'Q', DriveType::NoRootDir}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(table.TypeOf(c.letter), c.type) << c.letter;
+        const auto drive = table.Find(c.letter);
+        EXPECT_EQ(drive ? drive->type : DriveType::NoRootDir, c.type) << c.letter;
+    }
+    EXPECT_EQ(table.Entry('k')->type, DriveType::Remote);
+    EXPECT_EQ(table.Find('D')->mount.fsType, "iso9660");
+}
+
 } // namespace
 } // namespace pontix::platform
