@@ -122,7 +122,9 @@ std::string SystemInfoComposer::Compose(const std::string& desktopPath,
     AddFreeSpace(message, documentsPath, "NP_Misc_MyDoc_FreeSpace",
                  "NP_Misc_MyDoc_FreeSpace_Number");
     message.SetValue("NP_Misc_Remote_ComputerName", platform::ComputerName());
-    message.SetValue("NP_Misc_Remote_ComputerOSVersion", "W" + std::to_string(m_generation));
+    std::string osVersion(1, 'W');
+    osVersion += std::to_string(m_generation);
+    message.SetValue("NP_Misc_Remote_ComputerOSVersion", osVersion);
 
     if (textWanted)
         return message.GetXML();
