@@ -498,9 +498,7 @@ void CServerNode::FileList(const std::string& command, CXMLMsg& request, CXMLMsg
         const auto free = m_link.LastListingFreeSpace();
         if (free && *free != ~std::uint64_t{0})
             reply.SetValue("NP_LBFFS", std::to_string(*free), true);
-        CXMLMsg holder;
-        holder.SetXML("T8", lines.GetXML());
-        reply.InsertXMLAtRoot(holder.GetXML());
+        reply.SetXML("T8", lines.GetXML());
     }
 
     bool touchesDriveList = false;
