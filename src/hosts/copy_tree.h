@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hosts/clipboard_state.h"
+#include "hosts/host_shared_state.h"
 
 #include <atomic>
 #include <string>
@@ -41,6 +42,9 @@ public:
     // (no progress display, the job copy context for downloads). The error text, empty on
     // success; refusals and failures are also shown to the person.
     std::string CopyTree(bool move, bool job);
+
+    // What the last CopyTree copied: folders in place, files that arrived and their bytes.
+    const TransferCounters& Copied() const { return m_parts.m_shared.m_copied; }
 
 private:
     std::string Refuse(const std::string& text);

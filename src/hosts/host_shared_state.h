@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hosts/transfer_counters.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -46,6 +48,8 @@ public:
     std::atomic<bool> m_allRemoved{true};
     // The last error recorded by a remote operation, 0 for none.
     std::atomic<uint32_t> m_lastRemoteError{0};
+    // What the running (or last) copy has done; the copy driver resets it for each copy.
+    TransferCounters m_copied;
 
     // Forgets the answers of the finished transfer.
     void ClearConfirmAnswers() {

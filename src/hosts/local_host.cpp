@@ -271,11 +271,11 @@ std::string CLocalHost::CreateMappedFolder(const std::u16string& folder) {
     auto target = Context().MapWide(WithTrailingSeparator(folder));
     if (!target)
         return ErrorTexts().GetSystemErrorText(win32::kFilenameExceedRange);
-    if (Files().GetAttributes(*target) != platform::kInvalidFileAttributes)
-        return {};
-    if (Files().CreateFolder(*target))
-        return {};
-    return ErrorTexts().GetSystemErrorText(platform::LastError());
+    if (Files().GetAttributes(*target) == platform::kInvalidFileAttributes &&
+        !Files().CreateFolder(*target))
+        return ErrorTexts().GetSystemErrorText(platform::LastError());
+    Shared().m_copied.AddFolder();
+    return {};
 }
 
 std::string CLocalHost::CopyChildTree(const std::string& folder, const std::u16string& wideFolder,
@@ -408,6 +408,10 @@ std::string CLocalHost::CopyOneFile(const std::string& file, const std::u16strin
     } catch (const std::exception& failure) {
         error = HostTexts::ExceptionText(HostTexts::Format("Copy file \"%s\"", {targetText}),
                                          failure.what());
+    }
+    if (error.empty()) {
+        const auto copied = Files().GetInfo(target);
+        Shared().m_copied.AddFile(copied ? copied->size : 0);
     }
     if (error.empty() && move)
         error = DeleteFileClearingReadOnly(Files(), ErrorTexts(), source);

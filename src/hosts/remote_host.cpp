@@ -534,6 +534,7 @@ std::string CRemoteHost::CopyOneFile(const std::string& file, const std::u16stri
     const std::uint32_t id = NextId();
     std::string error;
     WaitOutcome outcome;
+    std::uint64_t uploadedBytes = 0;
     if (Direction() == TransferDirection::Download) {
         TransferItem item;
         item.m_widePath = source;
@@ -552,6 +553,7 @@ std::string CRemoteHost::CopyOneFile(const std::string& file, const std::u16stri
         if (!info)
             return HostTexts::Format(
                 Texts().LoadText("IDS_ZEV_MSG_ERR_FILE_MISSING_BUSY", kIdFileMissingBusy), {});
+        uploadedBytes = info->size;
         // Whether the target exists, through the check the group uploads use.
         const std::uint32_t checkId = NextId();
         client.ReplyEvent().Reset();
@@ -591,6 +593,12 @@ std::string CRemoteHost::CopyOneFile(const std::string& file, const std::u16stri
             Texts().LoadText("IDS_ZEV_MSG_ERR_FILE_MISSING_BUSY", kIdFileMissingBusy), {});
     if (outcome.m_status != 0)
         return ResultText(outcome, 0, WaitKind::Other);
+    if (Direction() == TransferDirection::Download) {
+        const auto arrived = Files().GetInfo(*target);
+        Shared().m_copied.AddFile(arrived ? arrived->size : 0);
+    } else {
+        Shared().m_copied.AddFile(uploadedBytes);
+    }
     if (!move)
         return {};
     if (Direction() == TransferDirection::Download) {
@@ -622,6 +630,7 @@ std::string CRemoteHost::CopyMultiFile_Download(const std::string&,
     const CopyContext& context = job ? JobContext() : Context();
     const std::uint32_t multiId = NextId();
     std::vector<DownloadItem> requests;
+    std::vector<std::uint64_t> listedBytes;
     for (const TransferItem& item : items) {
         if (IsAborted())
             return UserAbortText();
@@ -645,6 +654,7 @@ std::string CRemoteHost::CopyMultiFile_Download(const std::string&,
             request.m_times = FileTimesValues{item.m_attributes, item.m_creation, item.m_lastAccess,
                                               item.m_lastWrite, false};
         requests.push_back(std::move(request));
+        listedBytes.push_back(item.m_size);
     }
     if (requests.empty())
         return {};
@@ -657,8 +667,15 @@ std::string CRemoteHost::CopyMultiFile_Download(const std::string&,
     m_link.m_client.ReplyEvent().Reset();
     if (!m_link.m_client.DownloadFiles(multiId, requests))
         return LinkUp() ? Errors().GetErrorText(1) : OffLineText();
-    return ResultText(PolledWait(multiId, WaitKind::GroupDownload, true), multiId,
-                      WaitKind::GroupDownload);
+    const std::string error = ResultText(PolledWait(multiId, WaitKind::GroupDownload, true),
+                                         multiId, WaitKind::GroupDownload);
+    if (!error.empty())
+        return error;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const auto arrived = Files().GetInfo(requests[i].m_localPath);
+        Shared().m_copied.AddFile(arrived ? arrived->size : listedBytes[i]);
+    }
+    return {};
 }
 
 std::string CRemoteHost::CopyMultiFile_Upload(const std::string&, std::vector<TransferItem>& items,
@@ -705,6 +722,7 @@ std::string CRemoteHost::CopyMultiFile_Upload(const std::string&, std::vector<Tr
     const auto existingIds = client.ExistingTargets();
     const std::set<std::uint32_t> existing(existingIds.begin(), existingIds.end());
     std::vector<UploadGroupFile> files;
+    std::uint64_t filesBytes = 0;
     for (const Planned& entry : planned) {
         if (IsAborted())
             return UserAbortText();
@@ -722,6 +740,7 @@ std::string CRemoteHost::CopyMultiFile_Upload(const std::string&, std::vector<Tr
                 continue;
         }
         files.push_back(entry.m_file);
+        filesBytes += entry.m_size;
     }
     if (files.empty())
         return {};
@@ -734,7 +753,10 @@ std::string CRemoteHost::CopyMultiFile_Upload(const std::string&, std::vector<Tr
     }
     std::string error = ResultText(PolledWait(multiId, WaitKind::GroupUpload, true), multiId,
                                    WaitKind::GroupUpload);
-    if (!error.empty() || !move)
+    if (!error.empty())
+        return error;
+    Shared().m_copied.AddFiles(files.size(), filesBytes);
+    if (!move)
         return error;
     // The sources go only once the other PC has every file.
     for (const UploadGroupFile& file : files) {
@@ -791,6 +813,7 @@ std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, boo
         Interaction().ProgressShow();
         return message;
     }
+    Shared().m_copied.AddFolder();
 
     std::vector<TransferItem> files;
     std::vector<std::u16string> folders;
@@ -872,6 +895,7 @@ std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job) {
             return AnsiFromUtf16(Shared().ErrorDesc());
         }
     }
+    Shared().m_copied.AddFolder();
     std::string error;
     bool linkLost = false;
     const auto listing = ListRemote(folder, !job, error, linkLost);

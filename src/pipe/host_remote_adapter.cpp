@@ -99,11 +99,6 @@ CopyOutcome HostCopyAdapter::CopyTree(const CopyOrder& order) {
         selected.m_creation = item.creationTime;
         selected.m_lastAccess = item.lastAccessTime;
         selected.m_lastWrite = item.lastWriteTime;
-        if (item.type == 'D')
-            ++outcome.foldersDone;
-        else
-            ++outcome.filesDone;
-        outcome.bytesDone += item.size;
         items.push_back(std::move(selected));
     }
     m_clipboard.ClearSelection();
@@ -113,6 +108,11 @@ CopyOutcome HostCopyAdapter::CopyTree(const CopyOrder& order) {
     m_clipboard.m_refused.store(false);
     outcome.error = driver->CopyTree(order.moveFlag, order.jobFlag);
     outcome.refused = m_clipboard.m_refused.load();
+    // What was really copied, the whole tree below the request's items.
+    const TransferCounters& copied = driver->Copied();
+    outcome.foldersDone = copied.Folders();
+    outcome.filesDone = copied.Files();
+    outcome.bytesDone = copied.Bytes();
     m_clipboard.ClearSelection();
     return outcome;
 }

@@ -75,7 +75,9 @@ struct CopyOrder {
     bool noProgress = false;
 };
 
-// What a copy did: its host result, whether the copy driver refused it, and the counters.
+// What a copy did: its host result, whether the copy driver refused it, and what it copied
+// (every folder put in place and every file that arrived, below the items too; skipped and
+// failed files are not counted).
 struct CopyOutcome {
     std::string error;
     bool refused = false;
