@@ -9,6 +9,7 @@ namespace pontix {
 namespace frame_message {
 inline constexpr std::uint32_t kClose = 0x0010;           // WM_CLOSE: end the program
 inline constexpr std::uint32_t kTransferIndicator = 1025; // wParam 32791, lParam 0 idle / 1 busy
+inline constexpr std::uint32_t kLoggedIn = 4025;          // the other PC answered our login
 inline constexpr std::uint32_t kRemoteListChanged = 4026; // logout or new remote drive list
 inline constexpr std::uint32_t kDeviceCheck = 4027;       // look at the bridge again
 inline constexpr std::uint32_t kLinkEvent = 4029;         // wParam: link event code

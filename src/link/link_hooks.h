@@ -21,6 +21,8 @@ public:
     virtual bool QueueLogout(const std::string& /*lineName*/) { return false; }
     // The login was queued: open the remote explorer.
     virtual void OnLoggedIn() {}
+    // The other PC answered our login: requests to it can go now.
+    virtual void OnLoginAnswered() {}
     // Empty the client and server kernels, the file writer and the file transmit kernel.
     virtual void EmptyKernels() {}
     // Completes the pending remote operation with the code (10 link lost, 12 the other PC

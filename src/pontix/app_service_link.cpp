@@ -33,7 +33,9 @@ bool AppServiceLink::DeviceOn() {
 }
 
 bool AppServiceLink::RemoteAppOn() {
-    return m_link.State().m_fRemoteAppOn.load() != 0;
+    // On line for the client programs means the other PC has answered our login too.
+    RemoteFileService* service = m_files.Service();
+    return m_link.State().m_fRemoteAppOn.load() != 0 && service && service->Client().LoggedIn();
 }
 
 bool AppServiceLink::LinkConnected() {

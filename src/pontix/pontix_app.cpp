@@ -179,6 +179,11 @@ std::intptr_t CPontixApp::HandleMessage(const FrameMessage& message) {
     case frame_message::kLinkEvent:
         m_link.HandleLinkEvent(static_cast<std::uint16_t>(message.wParam));
         break;
+    case frame_message::kLoggedIn:
+        // An answer that arrives after the link went down again opens nothing.
+        if (m_link.State().m_fRemoteAppOn.load() != 0)
+            m_services.OnLoginAnswered();
+        break;
     case frame_message::kTransferIndicator:
         if (message.wParam == frame_message::kTransferIndicatorLamp)
             m_transferIndicator.store(message.lParam != 0);

@@ -38,6 +38,11 @@ public:
         m_files.OnLoggedIn();
         if (ModuleService* modules = m_modules.load())
             modules->OnLinkUp();
+    }
+    // Client programs hear "on line" once the other PC has answered the login, so that a
+    // request they send at once finds the link ready.
+    void OnLoginAnswered() override {
+        m_files.OnLoginAnswered();
         if (PipeService* service = m_service.load())
             service->Notifier().RemoteOnline();
     }

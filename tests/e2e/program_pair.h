@@ -145,14 +145,9 @@ protected:
         // pontixctl waits for the link itself.
         CtlProcess status = Ctl({"status", "--wait", "60"});
         ASSERT_EQ(status.Finish(), 0) << status.Out() << status.Err() << ReadAll(m_pcA.trace);
-        // "On line" can be reported a moment before the other PC's login has been answered;
-        // the tests start once a listing of the other PC goes through.
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return CtlStatus({"ls", "C:\\"}) == 0;
-            },
-            30))
-            << ReadAll(m_pcA.trace);
+        // On line means the other PC has answered the login: a listing goes through at once.
+        CtlProcess listing = Ctl({"ls", "C:\\"});
+        ASSERT_EQ(listing.Finish(), 0) << listing.Out() << listing.Err() << ReadAll(m_pcA.trace);
     }
     void TearDown() override {
         for (auto* process : {&m_b, &m_a, &m_bridge}) {
