@@ -22,6 +22,13 @@ function(pontix_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} pontix_testmain GTest::gtest GTest::gmock
                                           pontix_warnings)
+    # g++ 12 at -O3 (release) reports the inlined copies of std::string's operator+ as overlapping
+    # (-Wrestrict), a false positive of that compiler; the sources avoid the pattern, the
+    # tests keep it readable and see the warning without failing on it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+       AND CMAKE_BUILD_TYPE STREQUAL "Release")
+        target_compile_options(${name} PRIVATE -Wno-error=restrict)
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()

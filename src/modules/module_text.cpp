@@ -34,8 +34,10 @@ int ModuleNumberFromName(std::string_view path) {
 
 std::optional<std::string> ElementContent(std::string_view text, std::string_view tag,
                                           std::size_t* end) {
-    const std::string open = "<" + std::string(tag) + ">";
-    const std::string close = "</" + std::string(tag) + ">";
+    std::string open(1, '<');
+    open.append(tag).push_back('>');
+    std::string close("</");
+    close.append(tag).push_back('>');
     const std::size_t start = text.find(open);
     if (start == std::string_view::npos)
         return std::nullopt;

@@ -143,8 +143,9 @@ bool NetworkProgramFetch::CopyInto(const std::string& source, const std::string&
         return false;
     // Written beside the target and renamed over it: an older program there stays whole
     // until the new one is complete.
-    const fs::path temporary =
-        fs::path(*to).parent_path() / ("." + fs::path(*to).filename().string() + ".part");
+    std::string partName(1, '.');
+    partName.append(fs::path(*to).filename().string()).append(".part");
+    const fs::path temporary = fs::path(*to).parent_path() / partName;
     std::error_code error;
     fs::copy_file(*from, temporary, fs::copy_options::overwrite_existing, error);
     if (!error)
