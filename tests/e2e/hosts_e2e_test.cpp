@@ -316,6 +316,9 @@ TEST_F(HostsE2e, CopyTreeUploadsAndDownloadsATreeByteForByteWithTimes) {
                   fs::last_write_time(a->Native(loose)));
     }
     EXPECT_TRUE(fs::exists(a->Native("tree/top.txt"))) << "a copy keeps its sources";
+    EXPECT_EQ(a->m_copy.Copied().Folders(), 8u);
+    EXPECT_EQ(a->m_copy.Copied().Files(), 49u);
+    EXPECT_EQ(a->m_copy.Copied().Bytes(), 34290551u);
 
     // Download: the uploaded tree comes back from the other PC's window, as its explorer
     // selects it there.
@@ -326,6 +329,9 @@ TEST_F(HostsE2e, CopyTreeUploadsAndDownloadsATreeByteForByteWithTimes) {
               "");
     EXPECT_EQ(ImageOf(a->Native("back/tree")), original);
     EXPECT_EQ(Sha256Of(a->Native("back/loose two.bin")), Sha256Of(a->Native("loose two.bin")));
+    EXPECT_EQ(a->m_copy.Copied().Folders(), 8u);
+    EXPECT_EQ(a->m_copy.Copied().Files(), 48u);
+    EXPECT_EQ(a->m_copy.Copied().Bytes(), 34290541u);
     EXPECT_FALSE(HasHiddenFile(a->Native("back"))) << "no staging file stays behind";
     EXPECT_FALSE(HasHiddenFile(b->Native("in")));
 }
@@ -424,6 +430,10 @@ TEST_F(HostsE2e, ReplaceConfirmationsAreAskedForExistingTargetsAndHonoured) {
                           Sha256Of(from.Native("src/file.dat")));
             }
             EXPECT_EQ(fs::exists(to.Native("dst/other.dat")), c.answer != ConfirmAnswer::Abort);
+            if (c.answer != ConfirmAnswer::Abort) {
+                EXPECT_EQ(a->m_copy.Copied().Files(), c.replaced ? 2u : 1u);
+                EXPECT_EQ(a->m_copy.Copied().Bytes(), c.replaced ? 1010u : 10u);
+            }
             EXPECT_FALSE(HasHiddenFile(to.Native("dst")));
         }
     }
