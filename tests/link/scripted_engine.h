@@ -83,7 +83,8 @@ public:
             return 29;
         const Read read = m_reads.front();
         m_reads.pop_front();
-        std::memcpy(buffer, read.frame.data(), std::min(read.frame.size(), kFrameSize));
+        if (!read.frame.empty()) // an answer without a frame copies nothing
+            std::memcpy(buffer, read.frame.data(), std::min(read.frame.size(), kFrameSize));
         return read.code;
     }
     std::uint16_t zev_SetResendFlag() override {
