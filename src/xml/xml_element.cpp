@@ -101,6 +101,21 @@ void CXML::AddAttribute(std::string name, std::string value) {
     m_attributes.insert(at, std::make_unique<CAttribute>(std::move(name), std::move(value)));
 }
 
+void CXML::SortAppendedAttributes() {
+    std::stable_sort(m_attributes.begin(), m_attributes.end(),
+                     [](const std::unique_ptr<CAttribute>& a,
+                        const std::unique_ptr<CAttribute>& b) { return a->Name() < b->Name(); });
+    // Within a run of equal names the last one read carries the value.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_attributes.size(); ++i) {
+        const bool lastOfRun =
+            i + 1 == m_attributes.size() || m_attributes[i + 1]->Name() != m_attributes[i]->Name();
+        if (lastOfRun)
+            m_attributes[kept++] = std::move(m_attributes[i]);
+    }
+    m_attributes.resize(kept);
+}
+
 std::unique_ptr<CXML> CXML::Clone() const {
     auto copy = std::make_unique<CXML>(m_name);
     copy->m_text = m_text;

@@ -91,6 +91,11 @@ public:
 private:
     friend class XmlReader;
 
+    // Sorts attributes appended in input order by name, keeping the last value of a
+    // repeated name, as one AddAttribute after another would; O(n log n) where inserting
+    // each in place costs O(n^2) on an element with many attributes.
+    void SortAppendedAttributes();
+
     std::vector<std::unique_ptr<CXML>> m_children;
     std::string m_name;
     int m_matchCount = -1;

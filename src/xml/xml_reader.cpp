@@ -192,20 +192,25 @@ bool XmlReader::ParseElement(CXML& element, std::string token, int depth) {
     element.m_name = name;
 
     std::string_view rest = XmlTrim(std::string_view(token).substr(1 + rawName.size()));
+    bool quotesClosed = true;
     while (rest.size() > 1) {
         const size_t equals = rest.find('=');
         if (equals == npos || equals == 0)
             break;
         const size_t open = rest.find('"', equals + 1);
-        if (open == npos)
-            return false;
-        const size_t close = rest.find('"', open + 1);
-        if (close == npos)
-            return false;
-        element.AddAttribute(std::string(XmlTrim(rest.substr(0, equals))),
-                             std::string(rest.substr(open + 1, close - open - 1)));
+        const size_t close = open == npos ? npos : rest.find('"', open + 1);
+        if (close == npos) {
+            quotesClosed = false;
+            break;
+        }
+        element.m_attributes.push_back(
+            std::make_unique<CAttribute>(std::string(XmlTrim(rest.substr(0, equals))),
+                                         std::string(rest.substr(open + 1, close - open - 1))));
         rest = XmlTrimLeft(rest.substr(close + 1));
     }
+    element.SortAppendedAttributes();
+    if (!quotesClosed)
+        return false;
     if (selfClosing)
         return true;
 

@@ -1,7 +1,11 @@
 #include "xml/xml_message.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace pontix {
 namespace {
@@ -136,6 +140,39 @@ TEST(XmlReader, MissingAttributeQuoteStopsTheElement) {
     msg.Load("<ZEVMSG><A>1</A><B k=v>2</B><C>3</C></ZEVMSG>");
     EXPECT_EQ(msg.GetValue("A"), "1");
     EXPECT_EQ(msg.GetValue("C"), "");
+}
+
+// A request from a client program may carry tens of thousands of attributes; reading them
+// must not take time that grows with the square of their number (it held every other client
+// for minutes), and the outcome is the one that adding them one by one gives: sorted by
+// name, the last value of a repeated name kept.
+TEST(XmlReader, ManyAttributesInAnyOrderReadSortedWithTheLastRepeatKept) {
+    constexpr int kCount = 60000;
+    std::vector<int> order(kCount);
+    for (int i = 0; i < kCount; ++i)
+        order[i] = i;
+    std::mt19937 random(7);
+    std::shuffle(order.begin(), order.end(), random);
+    std::string text = "<ZEVMSG><NP_Cmd";
+    for (int i : order)
+        text += " a" + std::to_string(i) + "=\"first" + std::to_string(i) + "\"";
+    text += " a5=\"again\" a0=\"again\">x</NP_Cmd></ZEVMSG>";
+
+    CXMLMsg msg;
+    ASSERT_TRUE(msg.Load(text));
+    EXPECT_EQ(msg.GetValue("NP_Cmd"), "x");
+    const auto& attributes = msg.Root().Children().at(0)->Attributes();
+    ASSERT_EQ(attributes.size(), static_cast<size_t>(kCount));
+    EXPECT_TRUE(std::is_sorted(attributes.begin(), attributes.end(),
+                               [](const auto& a, const auto& b) { return a->Name() < b->Name(); }));
+    std::set<std::string> names;
+    for (const auto& attribute : attributes) {
+        names.insert(attribute->Name());
+        const std::string number = attribute->Name().substr(1);
+        const bool repeated = number == "0" || number == "5";
+        EXPECT_EQ(attribute->Value(), repeated ? "again" : "first" + number) << attribute->Name();
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(kCount));
 }
 
 } // namespace
