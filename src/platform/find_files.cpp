@@ -2,6 +2,7 @@
 
 #include "platform/file_info_at.h"
 #include "platform/native_file_ops.h"
+#include "platform/path_translation.h"
 #include "platform/text_encoding.h"
 #include "platform/win32_error.h"
 
@@ -130,7 +131,9 @@ bool FindFiles::Advance(FindData& data) {
         if (!info)
             continue;
         data.info = *info;
-        data.name = name;
+        // Names leave in their Windows form: a backslash inside a native name would otherwise
+        // read as a separator when the name is joined to its folder again.
+        data.name = WindowsRelativeFromNative(name);
         return true;
     }
 }

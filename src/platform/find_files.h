@@ -16,7 +16,7 @@ namespace pontix::platform {
 
 struct FindData {
     FileInfo info;
-    std::string name; // UTF-8
+    std::string name; // UTF-8, Windows form: a backslash of the native name is U+F05C
     std::u16string WideName() const;
 };
 

@@ -179,9 +179,20 @@ std::uint32_t TxFileKernel::TxMultiFileInit(const GroupFileSend& entry, bool& bi
 
 bool TxFileKernel::DoMultiFileJob(std::uint32_t multiId, bool upload, std::uint32_t& error,
                                   std::uint32_t& singleId, std::uint16_t whoId) {
-    const JobResult result = RunGroup(multiId, upload, whoId);
+    JobResult result = RunGroup(multiId, upload, whoId);
     error = result.m_error;
     singleId = result.m_singleId;
+    if (!result.m_ok && upload) {
+        // A first file that cannot be opened ends this PC's upload as a later one does: the
+        // other side drops the group and the waiting copy hears of the failure at once.
+        FileObjectIds ids;
+        ids.m_multiId = multiId;
+        ids.m_whoId = whoId;
+        ids.m_upload = true;
+        ids.m_groupMember = true;
+        GroupCannotGoOn(ids, std::move(result));
+        return false;
+    }
     return result.m_ok;
 }
 

@@ -20,6 +20,8 @@ TEST_F(PontixCtlEndToEnd, ATreeGoesUpAndComesBackUnchanged) {
     WriteFile(tree / "empty.txt", "");
     WriteFile(tree / "one.bin", Pattern(1, 1));
     WriteFile(tree / "Grüße" / "日本.txt", Pattern(70000, 2));
+    // Legal on Linux; the other PC sees U+F05C in its place, and it comes back as it was.
+    WriteFile(tree / "Grüße" / "back\\slash.txt", Pattern(5000, 4));
     WriteFile(tree / "deep" / "er" / "block.bin", Pattern(8381312 + 17, 3));
     for (int i = 0; i < 20; ++i)
         WriteFile(tree / "many" / ("small-" + std::to_string(i)), Pattern(100 + i * 37, 10 + i));

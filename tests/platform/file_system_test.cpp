@@ -275,7 +275,8 @@ TEST_F(FileSystemTest, FindListsNamesSizesAndTimes) {
     EXPECT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen["b.TXT"].info.size, 5u);
     EXPECT_EQ(seen["sub"].info.attributes, attr::kDirectory);
-    EXPECT_EQ(seen["back\\slash.txt"].WideName(), u"back\\slash.txt");
+    // A backslash in a native name is no separator in the Windows form.
+    EXPECT_EQ(seen["back\xEF\x81\x9Cslash.txt"].WideName(), u"back\xF05Cslash.txt");
     EXPECT_NE(seen["a.txt"].info.lastWrite, 0u);
 
     std::set<std::string> txt;
@@ -283,13 +284,13 @@ TEST_F(FileSystemTest, FindListsNamesSizesAndTimes) {
     ASSERT_TRUE(filtered);
     while (filtered->Next(data))
         txt.insert(data.name);
-    EXPECT_EQ(txt,
-              (std::set<std::string>{"a.txt", "b.TXT", "name with spaces.txt", "back\\slash.txt"}));
+    EXPECT_EQ(txt, (std::set<std::string>{"a.txt", "b.TXT", "name with spaces.txt",
+                                          "back\xEF\x81\x9Cslash.txt"}));
 
     auto single = m_fs.FindFirst(u"C:\\back\xF05Cslash.txt");
     ASSERT_TRUE(single);
     ASSERT_TRUE(single->Next(data));
-    EXPECT_EQ(data.name, "back\\slash.txt");
+    EXPECT_EQ(data.name, "back\xEF\x81\x9Cslash.txt");
     EXPECT_FALSE(single->Next(data));
 }
 

@@ -307,6 +307,29 @@ TEST_F(TxFileKernelTest, UploadGroupCarriesTimesAfterEachFile) {
     EXPECT_EQ(m_table.Size(), 0u);
 }
 
+// The first file of an upload group that cannot be opened: the copy waiting for the group
+// hears of it at once and the other side drops the group, as for a later file (the copy
+// used to wait for an answer that never came).
+TEST_F(TxFileKernelTest, AnUploadGroupWhoseFirstFileCannotBeOpenedFailsAtOnce) {
+    const std::uint32_t multiId = 7;
+    m_drive.MakeFile("a/there", 10, 1);
+    const std::vector<UploadGroupFile> files = {
+        {1, ScratchDrive::Windows("a/missing"), ScratchDrive::Windows("b/missing")},
+        {2, ScratchDrive::Windows("a/there"), ScratchDrive::Windows("b/there")}};
+    m_kernel.AddUploadGroup(multiId, files);
+    std::uint32_t error = 0, failed = 0;
+    EXPECT_FALSE(m_kernel.DoMultiFileJob(multiId, true, error, failed, 0));
+    EXPECT_EQ(failed, 1u);
+    EXPECT_EQ(m_events.m_failed,
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, error}}));
+    Pump();
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log().back().m_code, kReqCancelUploads);
+    EXPECT_EQ(m_table.CountGroup(multiId), 0u);
+    EXPECT_EQ(m_kernel.SmallFileCount() + m_kernel.BigFileCount() + m_kernel.PendingCount(), 0u);
+    EXPECT_FALSE(m_drive.Exists("b/there"));
+}
+
 TEST_F(TxFileKernelTest, AbortOrCancelInTheMiddleLeavesNoPartialFile) {
     struct Case {
         const char* name;
