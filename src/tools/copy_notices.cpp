@@ -90,29 +90,24 @@ std::chrono::milliseconds CopyNotices::QuietFor() const {
 }
 
 std::string CopyNotices::Answer(std::string_view text) {
-    // Both ends of an answer count as signs of life.
-    struct Activity {
-        CopyNotices& notices;
-        explicit Activity(CopyNotices& n) : notices(n) {
-            notices.m_answering.fetch_add(1);
-            Touch();
-        }
-        ~Activity() {
-            Touch();
-            notices.m_answering.fetch_sub(1);
-        }
-        void Touch() {
-            notices.m_lastNotice.store(std::chrono::steady_clock::now().time_since_epoch().count());
-        }
-    } activity(*this);
-    return AnswerNotice(text);
+    // A question may wait for the user as long as it takes: no silence while one is open.
+    m_answering.fetch_add(1);
+    bool news = false;
+    std::string reply = AnswerNotice(text, news);
+    if (news)
+        m_lastNotice.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    m_answering.fetch_sub(1);
+    return reply;
 }
 
-std::string CopyNotices::AnswerNotice(std::string_view text) {
+std::string CopyNotices::AnswerNotice(std::string_view text, bool& news) {
     CXMLMsg notice;
     if (text.empty() || !notice.Load(text))
         return {};
     const std::string command = notice.GetValue("NP_Cmd");
+    // Only what tells of the job is a sign of life: a cancel poll, or the same progress
+    // again, comes from a job that may be stuck.
+    news = command != vocab::kCancelPoll && command != vocab::kProgressNotice;
 
     if (command == vocab::kProgressNotice) {
         ProgressNotice progress;
@@ -123,6 +118,13 @@ std::string CopyNotices::AnswerNotice(std::string_view text) {
             ParseDecimal(notice.GetValue("NP_Copy_Process_Progress_Bar_Total")).value_or(0);
         progress.current =
             ParseDecimal(notice.GetValue("NP_Copy_Process_Progress_Bar_Current")).value_or(0);
+        {
+            std::lock_guard lock(m_progressLock);
+            news = progress.item != m_lastProgress.item ||
+                   progress.current != m_lastProgress.current ||
+                   progress.total != m_lastProgress.total;
+            m_lastProgress = progress;
+        }
         m_observer.Progress(progress);
         return SuccessReply();
     }

@@ -54,12 +54,14 @@ public:
     bool CancelRequested() const { return m_cancel.load(); }
     // The texts of the error messages pontix showed during the job.
     std::vector<std::string> Errors() const;
-    // How long pontix has sent nothing (counted from construction); zero while a notice is
-    // being answered, since a question may wait for the user as long as it takes.
+    // How long pontix has told nothing new of the job (counted from construction): cancel
+    // polls and repeated progress do not count. Zero while a notice is being answered, since
+    // a question may wait for the user as long as it takes.
     std::chrono::milliseconds QuietFor() const;
 
 private:
-    std::string AnswerNotice(std::string_view text);
+    // Sets news when the notice tells something new of the job.
+    std::string AnswerNotice(std::string_view text, bool& news);
     std::string AnswerMessageBox(CXMLMsg& notice);
 
     const std::string m_finishCommand;
@@ -71,6 +73,8 @@ private:
     std::atomic<int> m_answering{0};
     std::atomic<std::chrono::steady_clock::rep> m_lastNotice{
         std::chrono::steady_clock::now().time_since_epoch().count()};
+    std::mutex m_progressLock;
+    ProgressNotice m_lastProgress;
     mutable std::mutex m_errorsLock;
     std::vector<std::string> m_errors;
 };

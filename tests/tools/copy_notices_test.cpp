@@ -3,7 +3,9 @@
 #include "tools/copy_notices.h"
 #include "xml/xml_message.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace pontix::tools {
@@ -170,6 +172,28 @@ TEST_F(CopyNoticesTest, ProgressIsPassedOnAndBrokenNoticesGetNoAnswer) {
 
     EXPECT_EQ(notices.Answer(""), "");
     EXPECT_FALSE(notices.Finished());
+}
+
+// A job stuck in pontix keeps being polled for a cancel; that is no sign of life, and
+// neither is the same progress again, so the client's watchdog still fires (it waited for
+// a stuck copy for a quarter of an hour).
+TEST_F(CopyNoticesTest, OnlyNewsOfTheJobEndsTheQuiet) {
+    const auto progress = [](int current) {
+        return "<ZEVMSG><NP_Cmd>NP_Cmd_Copy_Progress_Status_Notify</NP_Cmd>"
+               "<NP_Copy_Process_Progress_Info>C:\\a</NP_Copy_Process_Progress_Info>"
+               "<NP_Copy_Process_Progress_Bar_Total>1000</NP_Copy_Process_Progress_Bar_Total>"
+               "<NP_Copy_Process_Progress_Bar_Current>" +
+               std::to_string(current) + "</NP_Copy_Process_Progress_Bar_Current></ZEVMSG>";
+    };
+    const auto quietSince = std::chrono::milliseconds(200);
+    notices.Answer(progress(10));
+    std::this_thread::sleep_for(quietSince);
+    notices.Answer("<ZEVMSG><NP_Cmd>NP_Cmd_Check_For_User_Click_Cancel</NP_Cmd></ZEVMSG>");
+    notices.Answer(progress(10));
+    EXPECT_GE(notices.QuietFor(), quietSince);
+
+    notices.Answer(progress(20));
+    EXPECT_LT(notices.QuietFor(), quietSince);
 }
 
 } // namespace
