@@ -196,8 +196,13 @@ void CServerNode::Dispatch(const std::string& command, const std::string& text, 
         m_link.SetTrafficBlock(false);
         SetResult(reply, true);
     } else if (command == "NP_Cmd_User_Cancel_Operation") {
-        m_link.SetHostsAbort(true);
-        SetResult(reply, true);
+        // With nothing to cancel the flag would stay set and fail the next copy at once.
+        if (m_jobs.RunningJobs() > 0 || m_state.m_copyBusy.load()) {
+            m_link.SetHostsAbort(true);
+            SetResult(reply, true);
+        } else {
+            SetHostResult(reply, "no copy is running");
+        }
     } else if (command == "NP_Cmd_Post_Send_Confirm_Answer") {
         PX_TRACE(m_trace, TraceChannel::Pipe, "Got post confirm answer, strConfirmAnswer: %s",
                  request.GetValue("NP_Val_Post_Send_Confirm_Answer_Value").c_str());

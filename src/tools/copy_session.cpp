@@ -140,9 +140,10 @@ CopyOutcome CopySession::Run(CopyJob job) {
     CopyOutcome outcome;
     const std::vector<std::string> errors = notices.Errors();
     outcome.cancelled = notices.CancelRequested();
-    if (!errors.empty())
+    if (!errors.empty()) {
         outcome.error = errors.front();
-    else if (outcome.cancelled)
+        outcome.errorShown = true;
+    } else if (outcome.cancelled)
         outcome.error = "cancelled";
     outcome.success = errors.empty() && !outcome.cancelled;
     return outcome;

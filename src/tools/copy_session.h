@@ -14,7 +14,8 @@ namespace pontix::tools {
 struct CopyOutcome {
     bool success = false;
     bool cancelled = false;
-    std::string error; // for the user; the engine's own text where it gave one
+    std::string error;       // for the user; the engine's own text where it gave one
+    bool errorShown = false; // the error is a message of pontix the observer has shown
 };
 
 struct CopySessionOptions {

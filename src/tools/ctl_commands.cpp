@@ -170,8 +170,13 @@ int SimpleCommand(Run& run, const char* command, const char* done, bool replyExp
     const auto reply = run.Request(CommandRequest(command));
     if (!reply)
         return kExitFailed;
-    if (replyExpected && !ParseOperationResult(*reply).success)
-        return run.Fail("pontix did not carry out " + run.arguments.command);
+    if (replyExpected) {
+        const OperationResult result = ParseOperationResult(*reply);
+        if (!result.success)
+            return run.Fail(result.errorText.empty()
+                                ? "pontix did not carry out " + run.arguments.command
+                                : result.errorText);
+    }
     run.context.out << done << "\n";
     return kExitOk;
 }
@@ -479,7 +484,7 @@ int Copy(Run& run, bool upload) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!outcome.success)
-        return run.Fail(outcome.error);
+        return outcome.errorShown ? kExitFailed : run.Fail(outcome.error);
     char summary[160];
     if (totalKnown && seconds > 0)
         std::snprintf(summary, sizeof summary, "copied %s in %.1f s (%.1f MB/s)",

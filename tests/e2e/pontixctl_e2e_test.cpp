@@ -106,5 +106,24 @@ TEST_F(PontixCtlEndToEnd, TheOtherPcStoppingEndsACopyWithAnError) {
         << said;
 }
 
+// A cancel with nothing to cancel says so and does not fail the next copy; a copy that
+// fails shows pontix's reason once, not once from pontix and again from pontixctl.
+TEST_F(PontixCtlEndToEnd, CancelWithNothingRunningAndAFailedCopySayWhatHappenedOnce) {
+    WriteFile(m_pcA.c / "f.txt", "content");
+    WriteFile(m_pcB.c / "afile", "not a folder");
+    std::string said;
+    EXPECT_NE(CtlStatus({"cancel"}, &said), 0);
+    EXPECT_NE(said.find("no copy is running"), std::string::npos) << said;
+    ASSERT_EQ(CtlStatus({"put", "--quiet", (m_pcA.c / "f.txt").string(), "C:\\"}, &said), 0)
+        << said;
+    EXPECT_EQ(ReadAll(m_pcB.c / "f.txt"), "content");
+
+    EXPECT_NE(CtlStatus({"put", "--quiet", (m_pcA.c / "f.txt").string(), "C:\\afile\\sub"}, &said),
+              0);
+    const size_t first = said.find("fail");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("fail", first + 1), std::string::npos) << said;
+}
+
 } // namespace
 } // namespace pontix::test

@@ -94,7 +94,7 @@ TEST_F(ServerNodeTest, CommandsWithFixedRepliesAnswerAsTheVocabularySays) {
         {Request("NP_Cmd_Resume_Pontix_Traffic"),
          "<ZEVMSG><T1>NP_Exe_Result_Success</T1></ZEVMSG>"},
         {Request("NP_Cmd_User_Cancel_Operation"),
-         "<ZEVMSG><T1>NP_Exe_Result_Success</T1></ZEVMSG>"},
+         "<ZEVMSG><T1>NP_Exe_Result_Fail</T1><T2>no copy is running</T2></ZEVMSG>"},
         {Request("NP_Cmd_Post_Send_Confirm_Answer"),
          "<ZEVMSG><T1>NP_Exe_Result_Success</T1></ZEVMSG>"},
         {Request("NP_Cmd_Check_Remote_Online"),
@@ -185,8 +185,13 @@ TEST_F(ServerNodeTest, ControlCommandsChangeWhatTheyName) {
     EXPECT_TRUE(link.trafficBlocked);
     Serve(Request("NP_Cmd_Resume_Pontix_Traffic"));
     EXPECT_FALSE(link.trafficBlocked);
+    // A cancel with nothing running is refused and leaves no flag for the next copy.
+    Serve(Request("NP_Cmd_User_Cancel_Operation"));
+    EXPECT_FALSE(link.hostsAbort);
+    service.State().m_copyBusy = true;
     Serve(Request("NP_Cmd_User_Cancel_Operation"));
     EXPECT_TRUE(link.hostsAbort);
+    service.State().m_copyBusy = false;
     Serve(Request("NP_Cmd_Exit_Pontix"));
     EXPECT_TRUE(link.closePosted);
 
