@@ -55,6 +55,37 @@ struct Run {
             Fail(client.LastError());
         return reply;
     }
+    // False, after telling the user, when the other PC cannot be reached: a listing would
+    // look empty and a copy fail with a text that hides the reason.
+    bool RequireOtherPc() {
+        const auto reply = Request(CommandRequest(vocab::kConnectionStatus));
+        if (!reply)
+            return false;
+        const ConnectionStatus status = ParseConnectionStatus(*reply);
+        if (!status.deviceOn)
+            Fail("the bridge is not connected to the other PC");
+        else if (!status.remoteOn)
+            Fail("the other PC is not on line");
+        return status.deviceOn && status.remoteOn;
+    }
+    // False, after telling the user, when the other PC has no drive of the path's letter.
+    bool RequireRemoteDrive(const std::string& path) {
+        const auto reply = Request(CommandRequest(vocab::kDriveList));
+        if (!reply)
+            return false;
+        const DriveList list = ParseDriveList(*reply);
+        if (!list.success) {
+            Fail("cannot list the drives of the other PC");
+            return false;
+        }
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+        for (const RemoteDrive& drive : list.drives)
+            if (!drive.name.empty() &&
+                std::toupper(static_cast<unsigned char>(drive.name[0])) == letter)
+                return true;
+        Fail(std::string("the other PC has no drive ") + letter + ":");
+        return false;
+    }
 };
 
 // The words after the command, split into options (with their values) and the rest.
@@ -112,6 +143,25 @@ bool SameName(const std::string& a, const std::string& b) {
            });
 }
 
+std::optional<RemoteItem> FindRemoteItem(Run& run, std::string& path, bool& failed);
+
+// Why a folder of the other PC could not be listed, told to the user: the link, a drive the
+// other PC lacks, a folder that is not there (or is a file), or else a folder it cannot read.
+int ExplainUnlistedFolder(Run& run, const std::string& folder) {
+    if (!run.RequireOtherPc() || !run.RequireRemoteDrive(folder))
+        return kExitFailed;
+    if (SplitParent(folder)) {
+        std::string path = folder;
+        bool failed = false;
+        const auto item = FindRemoteItem(run, path, failed);
+        if (!item)
+            return kExitFailed; // told by the lookup
+        if (!item->folder)
+            return run.Fail(path + ": a file, not a folder, on the other PC");
+    }
+    return run.Fail(folder + ": cannot list this folder of the other PC");
+}
+
 // The listing record of one item of the other PC, found in its folder's listing: the name
 // as given, else the one name that matches without regard to case (as Windows names
 // match); path then takes the name's spelling on the other PC.
@@ -130,7 +180,7 @@ std::optional<RemoteItem> FindRemoteItem(Run& run, std::string& path, bool& fail
     }
     const Listing listing = ParseListing(*reply);
     if (!listing.success) {
-        run.Fail(parts->first + ": cannot list this folder of the other PC");
+        ExplainUnlistedFolder(run, parts->first);
         failed = true;
         return std::nullopt;
     }
@@ -251,6 +301,8 @@ int Status(Run& run) {
 int Drives(Run& run) {
     if (!run.arguments.rest.empty())
         return run.Usage("drives takes no arguments");
+    if (!run.RequireOtherPc())
+        return kExitFailed;
     const auto reply = run.Request(CommandRequest(vocab::kDriveList));
     if (!reply)
         return kExitFailed;
@@ -270,13 +322,15 @@ int List(Run& run, bool tree) {
     const auto path = RemotePath(run, run.arguments.rest.front());
     if (!path)
         return kExitUsage;
+    if (!run.RequireOtherPc())
+        return kExitFailed;
     const auto reply =
         run.Request(PathRequest(tree ? vocab::kFileTreeList : vocab::kFileList, *path));
     if (!reply)
         return kExitFailed;
     const Listing listing = ParseListing(*reply);
     if (!listing.success)
-        return run.Fail(*path + ": cannot list this folder of the other PC");
+        return ExplainUnlistedFolder(run, *path);
     char line[64];
     for (const RemoteItem& item : listing.items) {
         if (tree) {
@@ -439,6 +493,8 @@ int Copy(Run& run, bool upload) {
             job.items.push_back({*windows, *properties});
             totalBytes += local.TotalSize(source);
         }
+        if (!run.RequireOtherPc() || !run.RequireRemoteDrive(*destination))
+            return kExitFailed;
     } else {
         std::error_code ec;
         if (!std::filesystem::is_directory(destinationWord, ec))
@@ -447,6 +503,8 @@ int Copy(Run& run, bool upload) {
         if (!destination)
             return run.Fail(error);
         job.destination = *destination;
+        if (!run.RequireOtherPc())
+            return kExitFailed;
         for (const std::string& source : sources) {
             auto path = RemotePath(run, source);
             if (!path)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace pontix::test {
 namespace {
@@ -123,6 +124,44 @@ TEST_F(PontixCtlEndToEnd, CancelWithNothingRunningAndAFailedCopySayWhatHappenedO
     const size_t first = said.find("fail");
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find("fail", first + 1), std::string::npos) << said;
+}
+
+// What cannot be listed or reached says why: a drive the other PC lacks, a folder that is
+// not there or is a file, and, once the other PC is gone, that it is off line (a listing
+// used to succeed empty with "0 bytes free").
+TEST_F(PontixCtlEndToEnd, UnreachablePathsAndAnOffLinePcAreFailuresThatSayWhy) {
+    WriteFile(m_pcA.c / "f.txt", "content");
+    WriteFile(m_pcB.c / "afile", "not a folder");
+    struct Case {
+        std::vector<std::string> words;
+        const char* says;
+    };
+    const Case online[] = {
+        {{"ls", "Q:\\"}, "the other PC has no drive Q:"},
+        {{"ls", "C:\\missing\\deeper"}, "C:\\missing: no such file or folder"},
+        {{"ls", "C:\\afile"}, "a file, not a folder"},
+        {{"put", "--quiet", (m_pcA.c / "f.txt").string(), "Q:\\in"}, "no drive Q:"},
+        {{"get", "--quiet", "C:\\nothing.txt", m_pcA.c.string()}, "no such file or folder"},
+    };
+    std::string said;
+    for (const Case& c : online) {
+        EXPECT_EQ(CtlStatus(c.words, &said), 1) << c.words[0] << " " << c.words[1];
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+
+    ASSERT_TRUE(platform::SendTerminationSignal(m_b->Pid()));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return CtlStatus({"status"}, &said) == 0 && said.find("off line") != std::string::npos;
+        },
+        30))
+        << said;
+    const std::vector<std::string> offline[] = {
+        {"drives"}, {"ls", "C:\\"}, {"get", "--quiet", "C:\\afile", m_pcA.c.string()}};
+    for (const auto& words : offline) {
+        EXPECT_EQ(CtlStatus(words, &said), 1) << words[0];
+        EXPECT_NE(said.find("the other PC is not on line"), std::string::npos) << said;
+    }
 }
 
 } // namespace

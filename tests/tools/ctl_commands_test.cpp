@@ -112,7 +112,8 @@ public:
             reply.SetText("<ZEVMSG><Tag_Tx_Rx_Count>42</Tag_Tx_Rx_Count></ZEVMSG>");
         } else if (command == "NP_Cmd_Get_Driver_List") {
             reply.SetText("<ZEVMSG><T1>NP_Exe_Result_Success</T1><T8><Line><TD>3</TD><TA>C:</TA>"
-                          "</Line><Line><TD>6</TD><TA>E:</TA></Line></T8></ZEVMSG>");
+                          "</Line><Line><TD>3</TD><TA>D:</TA></Line><Line><TD>6</TD><TA>E:</TA>"
+                          "</Line></T8></ZEVMSG>");
         } else if (command == "NP_Cmd_Get_File_List" || command == "NP_Cmd_Get_File_Tree_List") {
             const auto found = listings.find(request.GetValue("TG"));
             reply.SetText(found != listings.end() ? found->second
@@ -323,7 +324,7 @@ TEST_F(CtlCommandsTest, FailuresGiveExitStatusOneAndSayWhy) {
         std::string said;
     };
     const Case cases[] = {
-        {{"ls", "C:\\missing"}, kExitFailed, "cannot list"},
+        {{"ls", "C:\\missing"}, kExitFailed, "the other PC is not on line"},
         {{"status", "--wait", "0"}, kExitFailed, "did not come on line"},
         {{"ls", "relative\\path"}, kExitUsage, "drive letter"},
         {{"put", "only-one"}, kExitUsage, "needs"},
