@@ -42,7 +42,9 @@
 #include "sysinfo/system_info.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -53,6 +55,11 @@ namespace {
 
 // Window message: re-read "NetworkInstallationPath".
 constexpr std::uint32_t kNetworkProgramChanged = 4036;
+
+// How long a close that a termination signal asked for may take before the program ends
+// regardless, and the exit code it then ends with (128 + SIGTERM, as a shell reports it).
+constexpr std::chrono::seconds kTerminationGrace{5};
+constexpr int kExitTerminated = 143;
 
 const char* const kHelp =
     "usage: pontix [--headless | --show] [Driver <letter>] [-GS:...]\n"
@@ -65,7 +72,8 @@ const char* const kHelp =
     "  --show       show the main window at once (no windows in this build: as --headless)\n"
     "  --help       this text\n"
     "\n"
-    "SIGTERM and SIGINT end the program as closing its window does.\n"
+    "SIGTERM and SIGINT end the program as closing its window does; when that takes more\n"
+    "than 5 seconds (or at a second signal) it ends at once with exit code 143.\n"
     "Exit codes: 0 ended normally (or restarted from a copy off removable media),\n"
     "            1 start-up failed, 2 no bridge (none found, or it was removed),\n"
     "            3 another pontix already serves this bridge letter.\n";
@@ -293,13 +301,28 @@ int main(int argc, char** argv) {
     extraXml.SetForwarding(&forwarding);
     linkHooks.SetForwarding(&forwarding);
 
+    // A termination signal closes the program as closing its window does. Whatever holds
+    // the close up (a client's request deep in a long walk, a thread past its bound), the
+    // program ends a few seconds later, at once on a second signal: a file being received
+    // only takes its target's name when complete, so ending then leaves nothing half done
+    // under a real name.
     std::atomic<bool> stopWatching{false};
     std::thread signalWatch([&] {
         while (!stopWatching.load()) {
-            if (platform::WaitForTerminationSignal(200) != 0) {
-                mailbox.PostFrameMessage(frame_message::kClose, 0, 0);
+            if (platform::WaitForTerminationSignal(200) == 0)
+                continue;
+            serviceLink.SetHostsAbort(true);
+            mailbox.PostFrameMessage(frame_message::kClose, 0, 0);
+            const auto deadline = std::chrono::steady_clock::now() + kTerminationGrace;
+            while (!stopWatching.load() && std::chrono::steady_clock::now() < deadline)
+                if (platform::WaitForTerminationSignal(200) != 0)
+                    break;
+            if (stopWatching.load())
                 return;
-            }
+            trace.Printf("PX::the close did not end within %lld s of the termination signal; "
+                         "ending now\r\n",
+                         static_cast<long long>(kTerminationGrace.count()));
+            std::_Exit(kExitTerminated);
         }
     });
 

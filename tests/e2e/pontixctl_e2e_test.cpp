@@ -164,5 +164,21 @@ TEST_F(PontixCtlEndToEnd, UnreachablePathsAndAnOffLinePcAreFailuresThatSayWhy) {
     }
 }
 
+// A termination signal ends pontix within a few seconds even while its service walks a
+// big tree for a client; it used to run on until the walk was done (minutes on a large
+// drive).
+TEST_F(PontixCtlEndToEnd, ATerminationSignalEndsPontixWhileItsServiceIsBusy) {
+    for (int i = 0; i < 80; ++i)
+        for (int j = 0; j < 50; ++j)
+            fs::create_directories(m_pcB.c / "big" / ("d" + std::to_string(i)) /
+                                   ("e" + std::to_string(j)));
+    CtlProcess walk = Ctl({"tree", "C:\\big"});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_FALSE(walk.process->ExitCode()) << "the walk ended before the signal";
+    ASSERT_TRUE(platform::SendTerminationSignal(m_a->Pid()));
+    EXPECT_TRUE(m_a->Wait(15000)) << "pontix still runs 15 s after SIGTERM";
+    EXPECT_NE(walk.Finish(30000), 0) << walk.Out() << walk.Err();
+}
+
 } // namespace
 } // namespace pontix::test
