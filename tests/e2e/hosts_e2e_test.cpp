@@ -518,6 +518,44 @@ TEST_F(HostsE2e, AnAbortDuringACopyEndsItAndTheLinkGoesOn) {
     EXPECT_EQ(Sha256Of(a->Native("in/small.dat")), Sha256Of(b->Native("out/small.dat")));
 }
 
+bool IsReadOnly(const fs::path& file) {
+    return (fs::status(file).permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+void MakeReadOnly(const fs::path& file) {
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+TEST_F(HostsE2e, AReadOnlyTargetStaysAsItWasWhenItsReplaceIsCancelled) {
+    // Upload: the copy is aborted once its data flows.
+    WriteFile(b->Native("in/large.dat"), 100, 90);
+    MakeReadOnly(b->Native("in/large.dat"));
+    const std::string before = Sha256Of(b->Native("in/large.dat"));
+    a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::Yes);
+    InterruptedCopy copy(*this, true);
+    const Interrupted outcome = copy.Run(*a, *b, [&] { a->m_hostShared.m_abort = true; });
+    ASSERT_TRUE(outcome.m_started) << "the transfer never began";
+    EXPECT_EQ(outcome.m_result, "User Abort !!");
+    EXPECT_TRUE(WaitFor([&] { return !HasHiddenFile(b->Native("in")); }));
+    EXPECT_EQ(Sha256Of(b->Native("in/large.dat")), before);
+    EXPECT_TRUE(IsReadOnly(b->Native("in/large.dat")));
+
+    // A copy on this PC, cancelled in its second block.
+    WriteFile(a->Native("here/src/large.dat"), 3 * CLocalHost::kCopyBlockBytes, 91);
+    WriteFile(a->Native("here/dst/large.dat"), 100, 92);
+    MakeReadOnly(a->Native("here/dst/large.dat"));
+    a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::Yes);
+    a->m_interaction.RequestCancelAfter(1);
+    EXPECT_EQ(a->CopyTree({a->Item("here/src/large.dat", kLocalHostTag)}, kLocalHostTag,
+                          "C:\\here\\dst", false),
+              "User Abort !!");
+    a->m_interaction.RequestCancelAfter(std::nullopt);
+    EXPECT_EQ(fs::file_size(a->Native("here/dst/large.dat")), 100u);
+    EXPECT_TRUE(IsReadOnly(a->Native("here/dst/large.dat")));
+    EXPECT_FALSE(HasHiddenFile(a->Native("here/dst")));
+}
+
 TEST_F(HostsE2e, TheRemoteHostListsMakesRenamesAndDeletesOnTheOtherPc) {
     CRemoteHost& remote = *a->m_remoteHost;
     const auto drives = remote.GetDriveList();
