@@ -254,9 +254,12 @@ std::string CopyDriver::Download(CRemoteHost& remote, const PendingTransfer& pen
         const std::string error = remote.CopyMultiFile_Download({}, files, job);
         if (!error.empty())
             return error;
-        // A move: the other PC's files go once they are all here.
+        // A move: the other PC's files go once they are all here; a file the person kept
+        // here never came, and its source stays.
         if (move) {
             for (const TransferItem& file : files) {
+                if (file.m_kept)
+                    continue;
                 bool folderMayGo = true;
                 const std::string removed =
                     remote.DeleteOneFile(file.m_path, file.m_widePath, folderMayGo);

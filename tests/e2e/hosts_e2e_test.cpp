@@ -26,6 +26,7 @@
 #include "support/build_paths.h"
 #include "support/scratch_dir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -436,6 +437,80 @@ TEST_F(HostsE2e, ReplaceConfirmationsAreAskedForExistingTargetsAndHonoured) {
             }
             EXPECT_FALSE(HasHiddenFile(to.Native("dst")));
         }
+    }
+}
+
+TEST_F(HostsE2e, ADownloadMoveDeletesOnTheOtherPcOnlyWhatArrived) {
+    WriteFile(b->Native("mv/go.txt"), 10, 70);
+    WriteFile(b->Native("mv/keep.txt"), 11, 71);
+    WriteFile(b->Native("mv/whole/w.txt"), 12, 72);
+    WriteFile(b->Native("mv/part/kept too.txt"), 13, 73);
+    WriteFile(b->Native("mv/part/gone.txt"), 14, 74);
+    WriteFile(b->Native("loose/go.txt"), 15, 75);
+    WriteFile(b->Native("loose/keep.txt"), 16, 76);
+    WriteFile(a->Native("dst/mv/keep.txt"), 1, 77);
+    WriteFile(a->Native("dst/mv/part/kept too.txt"), 2, 78);
+    WriteFile(a->Native("dst/keep.txt"), 3, 79);
+    for (int i = 0; i < 3; ++i)
+        a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::No);
+
+    EXPECT_EQ(a->CopyTree({b->Item("mv", kRemoteHostTag)}, kLocalHostTag, "C:\\dst", true), "");
+    EXPECT_EQ(a->CopyTree({b->Item("loose/go.txt", kRemoteHostTag),
+                           b->Item("loose/keep.txt", kRemoteHostTag)},
+                          kLocalHostTag, "C:\\dst", true),
+              "");
+    EXPECT_EQ(a->m_interaction.Questions().size(), 3u);
+    // Everything not kept arrived; the kept files here are as they were.
+    for (const char* arrived : {"mv/go.txt", "mv/whole/w.txt", "mv/part/gone.txt", "go.txt"})
+        EXPECT_TRUE(fs::exists(a->Native(std::string("dst/") + arrived))) << arrived;
+    EXPECT_EQ(fs::file_size(a->Native("dst/mv/keep.txt")), 1u);
+    EXPECT_EQ(fs::file_size(a->Native("dst/mv/part/kept too.txt")), 2u);
+    EXPECT_EQ(fs::file_size(a->Native("dst/keep.txt")), 3u);
+    // The other PC keeps the sources of the kept files with their folders, and nothing else.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(b->Native("")))
+        left.push_back(fs::relative(entry.path(), b->Native("")).generic_string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"loose", "loose/keep.txt", "mv", "mv/keep.txt",
+                                              "mv/part", "mv/part/kept too.txt"}));
+}
+
+TEST_F(HostsE2e, ReplaceQuestionsShowTheTargetsSizeTimeAndReadOnlyState) {
+    // A sparse target of more than 4 GiB: its size must not lose the high bits.
+    const std::uintmax_t large = 5ull << 30;
+    for (const bool upload : {true, false}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        HostPc& from = upload ? *a : *b;
+        HostPc& to = upload ? *b : *a;
+        WriteFile(from.Native("src/big.dat"), 1000, 80);
+        WriteFile(from.Native("src/ro.dat"), 1000, 81);
+        WriteFile(to.Native("dst/big.dat"), 0, 82);
+        fs::resize_file(to.Native("dst/big.dat"), large);
+        // 2021-03-04 12:00 UTC.
+        fs::last_write_time(to.Native("dst/big.dat"),
+                            fs::file_time_type::clock::from_sys(
+                                std::chrono::sys_seconds(std::chrono::seconds(1'614'859'200))));
+        WriteFile(to.Native("dst/ro.dat"), 7, 83);
+        fs::permissions(to.Native("dst/ro.dat"),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        a->m_interaction.ClearRecords();
+        a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::No);
+        a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::No);
+        const std::string tag(upload ? kLocalHostTag : kRemoteHostTag);
+        EXPECT_EQ(a->CopyTree({from.Item("src/big.dat", tag), from.Item("src/ro.dat", tag)},
+                              upload ? kRemoteHostTag : kLocalHostTag, "C:\\dst", false),
+                  "");
+        const auto questions = a->m_interaction.Questions();
+        ASSERT_EQ(questions.size(), 2u);
+        EXPECT_EQ(questions[0].m_kind, ConfirmKind::ReplaceExisting);
+        EXPECT_NE(questions[0].m_text.find("Size: 5,242,880 KB Last write time: 2021"),
+                  std::string::npos)
+            << questions[0].m_text;
+        EXPECT_EQ(questions[1].m_kind, ConfirmKind::ReplaceReadOnly) << questions[1].m_text;
+        EXPECT_EQ(fs::file_size(to.Native("dst/big.dat")), large);
+        fs::remove(to.Native("dst/big.dat"));
+        fs::remove(to.Native("dst/ro.dat"));
     }
 }
 
