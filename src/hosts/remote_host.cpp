@@ -876,10 +876,14 @@ std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, boo
         const std::string error = UploadTree(child, move, job);
         if (!error.empty())
             return error;
-        if (move) {
-            const std::string removed = DeleteLocalSource(WithoutTrailingSeparator(child));
-            if (!removed.empty())
-                return removed;
+        // A moved folder goes once its files went; one with a file the person kept stays.
+        if (move && !Files().RemoveFolder(WithoutTrailingSeparator(child))) {
+            const std::uint32_t code = platform::LastError();
+            if (code != win32::kDirNotEmpty)
+                return HostTexts::Format(
+                    Texts().LoadText("IDS_VARDO_MSG_ERR_DELETE_FAIL_REASON", kIdDeleteFailReason),
+                    {AnsiFromUtf16(WithoutTrailingSeparator(child)),
+                     Errors().GetSystemErrorText(code)});
         }
     }
     return {};

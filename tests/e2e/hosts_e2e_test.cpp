@@ -440,39 +440,49 @@ TEST_F(HostsE2e, ReplaceConfirmationsAreAskedForExistingTargetsAndHonoured) {
     }
 }
 
-TEST_F(HostsE2e, ADownloadMoveDeletesOnTheOtherPcOnlyWhatArrived) {
-    WriteFile(b->Native("mv/go.txt"), 10, 70);
-    WriteFile(b->Native("mv/keep.txt"), 11, 71);
-    WriteFile(b->Native("mv/whole/w.txt"), 12, 72);
-    WriteFile(b->Native("mv/part/kept too.txt"), 13, 73);
-    WriteFile(b->Native("mv/part/gone.txt"), 14, 74);
-    WriteFile(b->Native("loose/go.txt"), 15, 75);
-    WriteFile(b->Native("loose/keep.txt"), 16, 76);
-    WriteFile(a->Native("dst/mv/keep.txt"), 1, 77);
-    WriteFile(a->Native("dst/mv/part/kept too.txt"), 2, 78);
-    WriteFile(a->Native("dst/keep.txt"), 3, 79);
-    for (int i = 0; i < 3; ++i)
-        a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::No);
+TEST_F(HostsE2e, AMoveDeletesOnlyTheSourcesOfWhatArrived) {
+    for (const bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        HostPc& from = upload ? *a : *b;
+        HostPc& to = upload ? *b : *a;
+        const std::string src = upload ? "up/" : "down/";
+        WriteFile(from.Native(src + "mv/go.txt"), 10, 70);
+        WriteFile(from.Native(src + "mv/keep.txt"), 11, 71);
+        WriteFile(from.Native(src + "mv/whole/w.txt"), 12, 72);
+        WriteFile(from.Native(src + "mv/part/kept too.txt"), 13, 73);
+        WriteFile(from.Native(src + "mv/part/gone.txt"), 14, 74);
+        WriteFile(from.Native(src + "loose/go.txt"), 15, 75);
+        WriteFile(from.Native(src + "loose/keep.txt"), 16, 76);
+        WriteFile(to.Native("dst/mv/keep.txt"), 1, 77);
+        WriteFile(to.Native("dst/mv/part/kept too.txt"), 2, 78);
+        WriteFile(to.Native("dst/keep.txt"), 3, 79);
+        a->m_interaction.ClearRecords();
+        for (int i = 0; i < 3; ++i)
+            a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::No);
 
-    EXPECT_EQ(a->CopyTree({b->Item("mv", kRemoteHostTag)}, kLocalHostTag, "C:\\dst", true), "");
-    EXPECT_EQ(a->CopyTree({b->Item("loose/go.txt", kRemoteHostTag),
-                           b->Item("loose/keep.txt", kRemoteHostTag)},
-                          kLocalHostTag, "C:\\dst", true),
-              "");
-    EXPECT_EQ(a->m_interaction.Questions().size(), 3u);
-    // Everything not kept arrived; the kept files here are as they were.
-    for (const char* arrived : {"mv/go.txt", "mv/whole/w.txt", "mv/part/gone.txt", "go.txt"})
-        EXPECT_TRUE(fs::exists(a->Native(std::string("dst/") + arrived))) << arrived;
-    EXPECT_EQ(fs::file_size(a->Native("dst/mv/keep.txt")), 1u);
-    EXPECT_EQ(fs::file_size(a->Native("dst/mv/part/kept too.txt")), 2u);
-    EXPECT_EQ(fs::file_size(a->Native("dst/keep.txt")), 3u);
-    // The other PC keeps the sources of the kept files with their folders, and nothing else.
-    std::vector<std::string> left;
-    for (const auto& entry : fs::recursive_directory_iterator(b->Native("")))
-        left.push_back(fs::relative(entry.path(), b->Native("")).generic_string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"loose", "loose/keep.txt", "mv", "mv/keep.txt",
-                                              "mv/part", "mv/part/kept too.txt"}));
+        const std::string tag(upload ? kLocalHostTag : kRemoteHostTag);
+        const std::string_view targetTag = upload ? kRemoteHostTag : kLocalHostTag;
+        EXPECT_EQ(a->CopyTree({from.Item(src + "mv", tag)}, targetTag, "C:\\dst", true), "");
+        EXPECT_EQ(a->CopyTree({from.Item(src + "loose/go.txt", tag),
+                               from.Item(src + "loose/keep.txt", tag)},
+                              targetTag, "C:\\dst", true),
+                  "");
+        EXPECT_EQ(a->m_interaction.Questions().size(), 3u);
+        // Everything not kept arrived; the kept targets are as they were.
+        for (const char* arrived : {"mv/go.txt", "mv/whole/w.txt", "mv/part/gone.txt", "go.txt"})
+            EXPECT_TRUE(fs::exists(to.Native(std::string("dst/") + arrived))) << arrived;
+        EXPECT_EQ(fs::file_size(to.Native("dst/mv/keep.txt")), 1u);
+        EXPECT_EQ(fs::file_size(to.Native("dst/mv/part/kept too.txt")), 2u);
+        EXPECT_EQ(fs::file_size(to.Native("dst/keep.txt")), 3u);
+        // The sources of the kept files stay with their folders, and nothing else.
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(from.Native(src)))
+            left.push_back(fs::relative(entry.path(), from.Native(src)).generic_string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"loose", "loose/keep.txt", "mv", "mv/keep.txt",
+                                                  "mv/part", "mv/part/kept too.txt"}));
+        fs::remove_all(to.Native("dst"));
+    }
 }
 
 TEST_F(HostsE2e, ReplaceQuestionsShowTheTargetsSizeTimeAndReadOnlyState) {
