@@ -441,11 +441,14 @@ TEST_F(HostsE2e, ReplaceConfirmationsAreAskedForExistingTargetsAndHonoured) {
 }
 
 TEST_F(HostsE2e, AMoveDeletesOnlyTheSourcesOfWhatArrived) {
-    for (const bool upload : {false, true}) {
-        SCOPED_TRACE(upload ? "upload" : "download");
-        HostPc& from = upload ? *a : *b;
-        HostPc& to = upload ? *b : *a;
-        const std::string src = upload ? "up/" : "down/";
+    enum class Way { Download, Upload, Local };
+    for (const Way way : {Way::Download, Way::Upload, Way::Local}) {
+        const std::string src = way == Way::Download ? "down/"
+                                : way == Way::Upload ? "up/"
+                                                     : "here/";
+        SCOPED_TRACE(src);
+        HostPc& from = way == Way::Download ? *b : *a;
+        HostPc& to = way == Way::Upload ? *b : *a;
         WriteFile(from.Native(src + "mv/go.txt"), 10, 70);
         WriteFile(from.Native(src + "mv/keep.txt"), 11, 71);
         WriteFile(from.Native(src + "mv/whole/w.txt"), 12, 72);
@@ -460,8 +463,8 @@ TEST_F(HostsE2e, AMoveDeletesOnlyTheSourcesOfWhatArrived) {
         for (int i = 0; i < 3; ++i)
             a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::No);
 
-        const std::string tag(upload ? kLocalHostTag : kRemoteHostTag);
-        const std::string_view targetTag = upload ? kRemoteHostTag : kLocalHostTag;
+        const std::string tag(way == Way::Download ? kRemoteHostTag : kLocalHostTag);
+        const std::string_view targetTag = way == Way::Upload ? kRemoteHostTag : kLocalHostTag;
         EXPECT_EQ(a->CopyTree({from.Item(src + "mv", tag)}, targetTag, "C:\\dst", true), "");
         EXPECT_EQ(a->CopyTree({from.Item(src + "loose/go.txt", tag),
                                from.Item(src + "loose/keep.txt", tag)},
