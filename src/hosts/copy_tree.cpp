@@ -187,10 +187,14 @@ std::string CopyDriver::CopyLocalToLocal(const PendingTransfer& pending,
 std::string CopyDriver::RemoveLocalFolder(const std::u16string& folder) {
     if (m_parts.m_files.RemoveFolder(folder))
         return {};
+    // Its moved files are gone: what it still holds the person kept, and the folder stays.
+    const std::uint32_t code = platform::LastError();
+    if (code == win32::kDirNotEmpty)
+        return {};
     const HostTexts texts(m_parts.m_texts, m_parts.m_shared, m_parts.m_trace);
     return HostTexts::Format(
         texts.Load("IDS_VARDO_MSG_ERR_DELETE_FAIL_REASON", kIdDeleteFailReason),
-        {AnsiFromUtf16(folder), texts.GetSystemErrorText(platform::LastError())});
+        {AnsiFromUtf16(folder), texts.GetSystemErrorText(code)});
 }
 
 std::string CopyDriver::Upload(CRemoteHost& remote, const PendingTransfer& pending,
@@ -254,9 +258,12 @@ std::string CopyDriver::Download(CRemoteHost& remote, const PendingTransfer& pen
         const std::string error = remote.CopyMultiFile_Download({}, files, job);
         if (!error.empty())
             return error;
-        // A move: the other PC's files go once they are all here.
+        // A move: the other PC's files go once they are all here; a file the person kept
+        // here never came, and its source stays.
         if (move) {
             for (const TransferItem& file : files) {
+                if (file.m_kept)
+                    continue;
                 bool folderMayGo = true;
                 const std::string removed =
                     remote.DeleteOneFile(file.m_path, file.m_widePath, folderMayGo);

@@ -55,6 +55,7 @@ private:
     std::string Download(CRemoteHost& remote, const PendingTransfer& pending,
                          const std::u16string& sourceParent, const std::u16string& target,
                          bool move, bool job);
+    // Removes a moved folder; one that holds files the person kept stays without an error.
     std::string RemoveLocalFolder(const std::u16string& folder);
     void Finish();
 

@@ -87,6 +87,9 @@ struct TransferItem {
     platform::FileTime m_lastAccess = 0;
     platform::FileTime m_lastWrite = 0;
     uint32_t m_attributes = 0;
+    // The person kept the existing target (answered No): nothing arrived, so a move leaves
+    // this source where it is.
+    bool m_kept = false;
 
     int WidePathLength() const { return static_cast<int>(m_widePath.size() * 2); }
 };

@@ -372,10 +372,8 @@ std::string CLocalHost::CopyOneFile(const std::string& file, const std::u16strin
     if (found != platform::kInvalidFileAttributes && found != 0) {
         ConfirmKind kind = ConfirmKind::ReplaceExisting;
         std::string text;
-        uint32_t clear = attr::kReadOnly;
         if (found & attr::kSystem) {
             kind = ConfirmKind::ReplaceSystem;
-            clear = attr::kSystem | attr::kReadOnly;
             text = targetLeaf + " " +
                    ErrorTexts().Load("IDS_VARDO_MSG_WRN_CONFIRM_REPLACE_SYSTEM_FILE",
                                      kReplaceSystemId);
@@ -396,8 +394,7 @@ std::string CLocalHost::CopyOneFile(const std::string& file, const std::u16strin
                 return ErrorTexts().UserAbortText();
             return {}; // No: this file is skipped
         }
-        if ((found & clear) && !Files().SetAttributes(target, found & ~clear))
-            return ErrorTexts().GetSystemErrorText(platform::LastError());
+        // The target keeps its attributes until the complete copy replaces it.
     }
 
     ShowProgressItem("IDS_VARDO_COPY_PROCESS_MSG", kCopyProgressId,
@@ -445,15 +442,18 @@ std::string CLocalHost::CopyFileData(const std::u16string& source, const std::u1
                              platform::CreateDisposition::OpenExisting);
     if (!in)
         return texts.FormatErrMsg(platform::LastError(), true);
-    // A staging name of its own: another copy to the same target keeps its file.
+    // A staging name of its own that nobody can foresee, made exclusively and never through
+    // a link: another copy to the same target keeps its file, and nothing laid in the way
+    // is written through.
     std::optional<std::u16string> staging;
     std::optional<platform::File> out;
     for (int attempt = 0; attempt < 8 && !out; ++attempt) {
-        staging = StagingPathFor(target, ++m_stagingCounter);
+        staging = StagingPathFor(target, NewStagingToken());
         if (!staging)
             return texts.GetSystemErrorText(win32::kInvalidName);
-        out = files.OpenFile(*staging, platform::FileAccess::Write,
-                             platform::CreateDisposition::CreateNew);
+        out =
+            files.OpenFile(*staging, platform::FileAccess::Write,
+                           platform::CreateDisposition::CreateNew, platform::file_flags::kNoFollow);
         if (!out && platform::LastError() != win32::kFileExists)
             break;
     }

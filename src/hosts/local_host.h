@@ -2,7 +2,6 @@
 
 #include "hosts/base_host.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,7 +66,6 @@ private:
 
     RegistryAccess& m_registry;
     std::string m_documentsFolder;
-    std::atomic<uint32_t> m_stagingCounter{0};
 };
 
 } // namespace pontix

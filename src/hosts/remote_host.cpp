@@ -306,6 +306,37 @@ CRemoteHost::ReplaceDecision CRemoteHost::ConfirmReplace(const ReplaceFacts& fac
     return ReplaceDecision::Stop;
 }
 
+CRemoteHost::ReplaceDecision CRemoteHost::ConfirmRemoteTarget(
+    const std::u16string& target, std::uint64_t sourceSize, platform::FileTime sourceTime,
+    std::map<std::u16string, ListingAnswer>& listings, std::string& error) {
+    ReplaceFacts facts;
+    facts.m_targetPath = AnsiFromUtf16(target);
+    facts.m_sourceSize = FormatSizeUnits(static_cast<double>(sourceSize), 1);
+    facts.m_sourceTime = LocalTimeText(sourceTime);
+    const std::u16string folder = WideParentFolder(target);
+    auto listed = listings.find(folder);
+    if (listed == listings.end()) {
+        std::string ignored;
+        bool linkLost = false;
+        listed =
+            listings
+                .emplace(folder,
+                         ListRemote(folder, false, ignored, linkLost).value_or(ListingAnswer{}))
+                .first;
+    }
+    // Without a record (a listing that failed) the question shows the plain form.
+    const std::u16string name = WideLeafName(target);
+    for (const DirectoryRecord& record : listed->second.m_records) {
+        if (record.m_name != name)
+            continue;
+        facts.m_targetAttributes = record.m_attributes;
+        facts.m_targetSize = FormatSizeUnits(static_cast<double>(record.m_size), 1);
+        facts.m_targetTime = PeerTimeText(record.m_lastWriteTime);
+        break;
+    }
+    return ConfirmReplace(facts, error);
+}
+
 CRemoteHost::ReplaceDecision CRemoteHost::ConfirmLocalTarget(const std::u16string& target,
                                                              const TransferItem& source,
                                                              std::string& error) {
@@ -325,9 +356,9 @@ CRemoteHost::ReplaceDecision CRemoteHost::ConfirmLocalTarget(const std::u16strin
     ReplaceFacts facts;
     facts.m_targetPath = AnsiFromUtf16(target);
     facts.m_targetAttributes = info->attributes;
-    facts.m_targetSize = FormatSizeUnits(static_cast<double>(info->size & 0xFFFFFFFFu), 1);
+    facts.m_targetSize = FormatSizeUnits(static_cast<double>(info->size), 1);
     facts.m_targetTime = LocalTimeText(info->lastWrite);
-    facts.m_sourceSize = FormatSizeUnits(static_cast<double>(source.m_size & 0xFFFFFFFFu), 1);
+    facts.m_sourceSize = FormatSizeUnits(static_cast<double>(source.m_size), 1);
     facts.m_sourceTime = PeerTimeText(source.m_lastWrite);
     return ConfirmReplace(facts, error);
 }
@@ -565,11 +596,8 @@ std::string CRemoteHost::CopyOneFile(const std::string& file, const std::u16stri
         bool replace = false;
         const auto existing = client.ExistingTargets();
         if (std::find(existing.begin(), existing.end(), id) != existing.end()) {
-            ReplaceFacts facts;
-            facts.m_targetPath = AnsiFromUtf16(*target);
-            facts.m_sourceSize = FormatSizeUnits(static_cast<double>(info->size & 0xFFFFFFFFu), 1);
-            facts.m_sourceTime = LocalTimeText(info->lastWrite);
-            switch (ConfirmReplace(facts, error)) {
+            std::map<std::u16string, ListingAnswer> listings;
+            switch (ConfirmRemoteTarget(*target, info->size, info->lastWrite, listings, error)) {
             case ReplaceDecision::Copy:
                 replace = true;
                 break;
@@ -631,7 +659,7 @@ std::string CRemoteHost::CopyMultiFile_Download(const std::string&,
     const std::uint32_t multiId = NextId();
     std::vector<DownloadItem> requests;
     std::vector<std::uint64_t> listedBytes;
-    for (const TransferItem& item : items) {
+    for (TransferItem& item : items) {
         if (IsAborted())
             return UserAbortText();
         const std::u16string source = WideOf(item.m_path, item.m_widePath);
@@ -645,6 +673,7 @@ std::string CRemoteHost::CopyMultiFile_Download(const std::string&,
         case ReplaceDecision::Copy:
             break;
         case ReplaceDecision::Skip:
+            item.m_kept = true;
             continue;
         case ReplaceDecision::Stop:
             return error;
@@ -723,17 +752,14 @@ std::string CRemoteHost::CopyMultiFile_Upload(const std::string&, std::vector<Tr
     const std::set<std::uint32_t> existing(existingIds.begin(), existingIds.end());
     std::vector<UploadGroupFile> files;
     std::uint64_t filesBytes = 0;
+    std::map<std::u16string, ListingAnswer> listings;
     for (const Planned& entry : planned) {
         if (IsAborted())
             return UserAbortText();
         if (existing.count(entry.m_file.m_singleId) != 0) {
-            ReplaceFacts facts;
-            facts.m_targetPath = AnsiFromUtf16(entry.m_file.m_targetPath);
-            facts.m_sourceSize =
-                FormatSizeUnits(static_cast<double>(entry.m_size & 0xFFFFFFFFu), 1);
-            facts.m_sourceTime = LocalTimeText(entry.m_lastWrite);
             std::string error;
-            const ReplaceDecision decision = ConfirmReplace(facts, error);
+            const ReplaceDecision decision = ConfirmRemoteTarget(
+                entry.m_file.m_targetPath, entry.m_size, entry.m_lastWrite, listings, error);
             if (decision == ReplaceDecision::Stop)
                 return error;
             if (decision == ReplaceDecision::Skip)
@@ -850,10 +876,14 @@ std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, boo
         const std::string error = UploadTree(child, move, job);
         if (!error.empty())
             return error;
-        if (move) {
-            const std::string removed = DeleteLocalSource(WithoutTrailingSeparator(child));
-            if (!removed.empty())
-                return removed;
+        // A moved folder goes once its files went; one with a file the person kept stays.
+        if (move && !Files().RemoveFolder(WithoutTrailingSeparator(child))) {
+            const std::uint32_t code = platform::LastError();
+            if (code != win32::kDirNotEmpty)
+                return HostTexts::Format(
+                    Texts().LoadText("IDS_VARDO_MSG_ERR_DELETE_FAIL_REASON", kIdDeleteFailReason),
+                    {AnsiFromUtf16(WithoutTrailingSeparator(child)),
+                     Errors().GetSystemErrorText(code)});
         }
     }
     return {};
@@ -865,15 +895,18 @@ std::string CRemoteHost::CopyChildTree_Download(const std::string& folder,
     if (!LinkUp())
         return OffLineText();
     const std::u16string source = WithTrailingSeparator(WideOf(folder, wideFolder));
-    const std::string error = DownloadTree(source, job);
-    if (!error.empty() || !move)
+    bool kept = false;
+    const std::string error = DownloadTree(source, job, move, kept);
+    if (!error.empty() || !move || kept)
         return error;
     // A move: the other PC's folder goes (into its trash) once everything is here.
     bool folderMayGo = true;
     return DeleteChildTree(AnsiFromUtf16(source), source, folderMayGo);
 }
 
-std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job) {
+std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job, bool move,
+                                      bool& kept) {
+    kept = false;
     if (IsAborted())
         return UserAbortText();
     const CopyContext& context = job ? JobContext() : Context();
@@ -929,8 +962,32 @@ std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job) {
         if (!error.empty())
             return error;
     }
+    std::vector<std::u16string> wholeFolders; // arrived with everything in them
     for (const std::u16string& child : folders) {
-        error = DownloadTree(child, job);
+        bool childKept = false;
+        error = DownloadTree(child, job, move, childKept);
+        if (!error.empty())
+            return error;
+        if (childKept)
+            kept = true;
+        else
+            wholeFolders.push_back(child);
+    }
+    for (const TransferItem& file : files)
+        kept = kept || file.m_kept;
+    if (!move || !kept)
+        return {};
+    // This folder stays on the other PC with what was kept; only what arrived goes.
+    bool folderMayGo = true;
+    for (const TransferItem& file : files) {
+        if (file.m_kept)
+            continue;
+        error = DeleteOneFile(file.m_path, file.m_widePath, folderMayGo);
+        if (!error.empty())
+            return error;
+    }
+    for (const std::u16string& child : wholeFolders) {
+        error = DeleteChildTree(AnsiFromUtf16(child), child, folderMayGo);
         if (!error.empty())
             return error;
     }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,12 +116,22 @@ private:
 
     // Asks before an existing target is replaced; a Stop leaves its text in `error`.
     ReplaceDecision ConfirmReplace(const ReplaceFacts& facts, std::string& error);
+    // An upload's target on the other PC, with its size, time and attributes as a listing
+    // of its folder shows them; `listings` keeps the folders listed during one group.
+    ReplaceDecision ConfirmRemoteTarget(const std::u16string& target, std::uint64_t sourceSize,
+                                        platform::FileTime sourceTime,
+                                        std::map<std::u16string, ListingAnswer>& listings,
+                                        std::string& error);
     // A download's target on this PC.
     ReplaceDecision ConfirmLocalTarget(const std::u16string& target, const TransferItem& source,
                                        std::string& error);
 
     std::string UploadTree(const std::u16string& folder, bool move, bool job);
-    std::string DownloadTree(const std::u16string& folder, bool job);
+    // `kept` tells whether a file below the folder was kept here, so that its source and
+    // the folders above it stay on the other PC. For a move, a folder with a kept file
+    // deletes on the other PC what arrived of it; one without is left for its parent to
+    // delete whole.
+    std::string DownloadTree(const std::u16string& folder, bool job, bool move, bool& kept);
     std::string DeleteLocalSource(const std::u16string& path);
     // The listing of a remote folder; nothing on failure (`error` set, or `linkLost`).
     std::optional<ListingAnswer> ListRemote(const std::u16string& folder, bool showErrors,

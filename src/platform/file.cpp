@@ -47,9 +47,13 @@ std::optional<File> File::Open(const std::string& nativePath, FileAccess access,
     }
     if (flags & file_flags::kWriteThrough)
         openFlags |= O_DSYNC;
+    const bool noFollow = (flags & file_flags::kNoFollow) != 0;
+    if (noFollow)
+        openFlags |= O_NOFOLLOW;
 
     struct stat before {};
-    const bool existed = ::stat(nativePath.c_str(), &before) == 0;
+    const bool existed = (noFollow ? ::lstat(nativePath.c_str(), &before)
+                                   : ::stat(nativePath.c_str(), &before)) == 0;
     const bool truncates = disposition == CreateDisposition::CreateAlways ||
                            disposition == CreateDisposition::TruncateExisting;
     if (existed) {

@@ -30,6 +30,7 @@ enum class SeekOrigin { Begin, Current, End };
 
 namespace file_flags {
 constexpr uint32_t kWriteThrough = 0x1; // every write reaches the device before it returns
+constexpr uint32_t kNoFollow = 0x2;     // a link at the path is not opened through
 } // namespace file_flags
 
 class File {

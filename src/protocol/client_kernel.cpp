@@ -139,6 +139,7 @@ bool CCKernel::DownloadFile(const DownloadItem& item) {
     ForgetComposedMessage();
     TransferEntry entry =
         MakeTransferEntry(item.m_singleId, item.m_localPath, item.m_remotePath, 0);
+    entry.m_role = TransferRole::Downloading;
     if (item.m_times) {
         entry.m_attributes = item.m_times->m_attributes;
         entry.m_creationTime = item.m_times->m_creationTime;
@@ -198,7 +199,8 @@ bool CCKernel::DownloadFiles(std::uint32_t multiId, const std::vector<DownloadIt
     FileListRequest request{kReqDownloadFiles, multiId, {}};
     for (const DownloadItem& item : items) {
         TransferEntry entry =
-            MakeReceiveEntry(item.m_singleId, multiId, item.m_localPath, TransferKind::GroupMember);
+            MakeReceiveEntry(item.m_singleId, multiId, item.m_localPath, TransferKind::GroupMember,
+                             TransferRole::Downloading);
         entry.m_otherPath = item.m_remotePath;
         if (item.m_times) {
             entry.m_attributes = item.m_times->m_attributes;
@@ -581,7 +583,7 @@ bool CCKernel::HandleResult(ByteView message) {
         } else if (status == kStatusEmptyFile || status == kStatusInline) {
             std::lock_guard lock(m_receiveLock);
             const auto entry = m_table.Find(id);
-            if (!entry)
+            if (!entry || entry->m_role != TransferRole::Downloading)
                 break;
             m_table.Drop(id);
             const ByteView content(result->m_data);
@@ -679,6 +681,12 @@ bool CCKernel::HandleFileData(ByteView message, std::size_t& consumed) {
     const auto entry = m_table.Find(head.m_singleId);
     if (!entry) {
         DownloadAbort(head.m_singleId, kErrorFileNotFound);
+        return true;
+    }
+    // File data writes only a download that this PC asked for, never a file it sends.
+    if (entry->m_role != TransferRole::Downloading) {
+        PX_TRACE(m_trace, TraceChannel::Transfer, "PX::file data for id %u of no download dropped",
+                 head.m_singleId);
         return true;
     }
     const bool group = entry->m_kind == TransferKind::GroupMember;
@@ -791,7 +799,7 @@ bool CCKernel::HandleZeroFiles(ByteView message) {
     std::lock_guard lock(m_receiveLock);
     for (const std::uint32_t id : zero->m_singleIds) {
         const auto entry = m_table.Find(id);
-        if (!entry)
+        if (!entry || entry->m_role != TransferRole::Downloading)
             continue;
         m_table.Drop(id);
         std::uint32_t error =

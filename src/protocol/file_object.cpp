@@ -102,14 +102,12 @@ std::uint32_t FileObject::WriteBlock(const std::u16string& target, ByteView data
     if (blockNumber == 1) {
         // A first block starts the file afresh, whatever came before.
         Discard();
-        const auto staging = StagingPathFor(target, m_ids.m_singleId);
-        if (!staging)
-            return platform::win32::kInvalidName;
-        m_writer = OpenStaging(m_store, *staging, true, error);
+        std::u16string staging;
+        m_writer = CreateStaging(m_store, target, staging, error);
         if (!m_writer)
             return error != 0 ? error : platform::win32::kGenFailure;
         m_path = target;
-        m_staging = *staging;
+        m_staging = std::move(staging);
         m_blockCount = blockCount;
         m_blocksDone = 0;
         m_bytesDone = 0;

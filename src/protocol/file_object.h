@@ -75,6 +75,7 @@ public:
     // --- state ---
     const FileObjectIds& Ids() const { return m_ids; }
     const std::u16string& Path() const { return m_path; }
+    const std::u16string& StagingPath() const { return m_staging; }
     const std::optional<std::u16string>& TimesName() const { return m_timesName; }
     std::uint64_t Size() const { return m_size; }
     std::uint32_t BlockCount() const { return m_blockCount; }

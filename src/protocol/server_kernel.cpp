@@ -26,8 +26,6 @@ namespace win32 = platform::win32;
 constexpr std::uint32_t kMessageSignal = 4032;
 constexpr std::uint32_t kMessageLinkEvent = 4029;
 constexpr std::uint64_t kLargeTransferSize = 104'857'600;
-constexpr std::uint32_t kAllAttributesOff =
-    platform::attr::kReadOnly | platform::attr::kHidden | platform::attr::kSystem;
 
 std::string Narrow(std::u16string_view text) {
     return platform::AnsiFromUtf16(text);
@@ -588,12 +586,12 @@ bool CSKernel::HandleUploadBegin(ByteView message) {
     const std::uint32_t attributes = m_files.GetAttributes(target);
     const bool existingFile = attributes != platform::kInvalidFileAttributes &&
                               (attributes & platform::attr::kDirectory) == 0;
+    // An existing target keeps its attributes until the staging file replaces it whole.
     if (existingFile) {
         if (request->m_replaceAllowed == 0) {
             SendResult(kReqUploadBegin, kStatusTargetExists, id);
             return true;
         }
-        m_files.SetAttributes(target, attributes & ~platform::attr::kReadOnly);
     } else {
         const auto root = DriveRootOf(target);
         const auto space = root ? m_files.GetFreeSpace(*root) : std::nullopt;
@@ -608,11 +606,12 @@ bool CSKernel::HandleUploadBegin(ByteView message) {
         }
     }
     if (request->m_fileSize == 0) {
-        const std::uint32_t error = m_writer.CreateEmpty(target, id);
+        const std::uint32_t error = m_writer.CreateEmpty(target);
         SendResult(kReqUploadBegin, error == 0 ? kStatusEmptyFile : kStatusFailed, id, error);
         return true;
     }
-    TransferEntry entry = MakeReceiveEntry(id, 0, target, TransferKind::Single);
+    TransferEntry entry =
+        MakeReceiveEntry(id, 0, target, TransferKind::Single, TransferRole::TakingUpload);
     entry.m_size = request->m_fileSize;
     if (!m_table.Add(std::move(entry))) {
         SendResult(kReqUploadBegin, kStatusFailed, id, win32::kAlreadyExists);
@@ -633,17 +632,29 @@ bool CSKernel::HandleUploadData(ByteView message, std::size_t& consumed) {
     consumed = block->MessageSize();
     const DataBlockHead& head = block->m_head;
     const auto entry = m_table.Find(head.m_singleId);
-    if (!entry) {
+    // Only an upload that the other PC announced here is written; an id of this PC's own
+    // transfers names a file that the other PC has no business writing.
+    if (!entry || entry->m_role != TransferRole::TakingUpload) {
         PX_TRACE(m_trace, TraceChannel::Transfer, "PX::upload block for unknown id %u dropped",
                  head.m_singleId);
         return true;
     }
     std::uint32_t error = 0;
-    if (!m_table.IsNextBlock(head.m_singleId, head.m_blockNumber, head.m_blockCount))
+    std::u16string staging = entry->m_stagingPath;
+    if (m_readOnly.load()) {
+        error = kErrorReadOnlyFile;
+    } else if (!m_table.IsNextBlock(head.m_singleId, head.m_blockNumber, head.m_blockCount)) {
         error = win32::kInvalidData;
-    else
-        error = m_writer.WriteBlock(entry->m_localPath, head.m_singleId, block->m_data,
-                                    head.m_blockNumber, head.m_blockCount);
+    } else {
+        error = m_writer.WriteBlock(entry->m_localPath, staging, block->m_data, head.m_blockNumber,
+                                    head.m_blockCount);
+        // A staging file begun for an entry that went meanwhile is nobody else's to delete.
+        if (error == 0 && head.m_blockNumber == 1 && head.m_blockNumber != head.m_blockCount &&
+            !m_table.SetStaging(head.m_singleId, staging)) {
+            m_writer.Discard(staging);
+            return true;
+        }
+    }
     const bool group = entry->m_kind == TransferKind::GroupMember;
     if (error != 0) {
         if (group) {
@@ -718,13 +729,13 @@ bool CSKernel::HandleUploadAbort(ByteView message) {
     if (!request)
         return false;
     const auto entry = m_table.Find(request->m_singleId);
-    if (!entry)
+    if (!entry || entry->m_role != TransferRole::TakingUpload)
         return true;
     if (entry->m_kind == TransferKind::GroupMember)
         m_table.DropGroup(entry->m_multiId, false);
     m_table.Drop(request->m_singleId);
     m_transmit.Discard(request->m_singleId);
-    m_writer.Discard(entry->m_localPath, request->m_singleId);
+    m_writer.Discard(entry->m_stagingPath);
     return true;
 }
 
@@ -868,6 +879,7 @@ bool CSKernel::HandleModuleDownload(ByteView message) {
     for (const FileListEntry& entry : files.m_send) {
         TransferEntry send = MakeModuleEntry(entry.m_singleId, multiId, whoId, multiId,
                                              entry.m_singleId, entry.m_path, u"");
+        send.m_role = TransferRole::Sending;
         send.m_continueOnError = request->m_flag != 0;
         m_table.Add(std::move(send));
     }
@@ -912,12 +924,10 @@ bool CSKernel::HandleUploadFiles(ByteView message) {
                            entry.m_singleId);
             return true;
         }
+        // An existing target keeps its attributes until the staging file replaces it whole.
         const std::u16string target = FromPeerPath(entry.m_path, mode);
-        const std::uint32_t attributes = m_files.GetAttributes(target);
-        if (attributes != platform::kInvalidFileAttributes && (attributes & kAllAttributesOff) != 0)
-            m_files.SetAttributes(target, attributes & ~kAllAttributesOff);
-        if (m_table.Add(
-                MakeReceiveEntry(entry.m_singleId, multiId, target, TransferKind::GroupMember))) {
+        if (m_table.Add(MakeReceiveEntry(entry.m_singleId, multiId, target,
+                                         TransferKind::GroupMember, TransferRole::TakingUpload))) {
             std::lock_guard lock(m_uploadLock);
             m_uploads.insert(entry.m_singleId);
         }

@@ -3,12 +3,14 @@
 #include "platform/win32_error.h"
 
 #include <cstdio>
+#include <random>
 
 namespace pontix {
 
 namespace {
 
 constexpr std::size_t kStagingNameUnits = 80; // of the target's name
+constexpr int kStagingAttempts = 8;
 
 bool IsSeparator(char16_t c) {
     return c == u'\\' || c == u'/';
@@ -33,7 +35,7 @@ std::u16string_view NameOfPath(std::u16string_view path) {
     return at == std::u16string_view::npos ? path : path.substr(at + 1);
 }
 
-std::optional<std::u16string> StagingPathFor(std::u16string_view target, std::uint32_t singleId) {
+std::optional<std::u16string> StagingPathFor(std::u16string_view target, std::uint32_t token) {
     std::u16string_view name = NameOfPath(target);
     if (name.empty() || name == u"." || name == u"..")
         return std::nullopt;
@@ -44,7 +46,7 @@ std::optional<std::u16string> StagingPathFor(std::u16string_view target, std::ui
         name = name.substr(0, keep);
     }
     char id[12];
-    std::snprintf(id, sizeof id, "%08X", singleId);
+    std::snprintf(id, sizeof id, "%08X", token);
     std::u16string staging(target.substr(0, target.size() - NameOfPath(target).size()));
     staging += u'.';
     staging += name;
@@ -74,22 +76,48 @@ std::uint32_t CreateFolderChain(TransferFileStore& store, std::u16string_view fo
     return error;
 }
 
-std::unique_ptr<TransferWriteFile> OpenStaging(TransferFileStore& store,
-                                               const std::u16string& staging, bool create,
-                                               std::uint32_t& error) {
-    const auto mode =
-        create ? TransferFileStore::WriteMode::Create : TransferFileStore::WriteMode::Append;
-    auto file = store.OpenForWriting(staging, mode, error);
-    if (file || !create || error != platform::win32::kPathNotFound)
-        return file;
-    const std::u16string_view parent = ParentOfPath(staging);
-    if (parent.empty())
-        return nullptr;
-    if (const std::uint32_t chainError = CreateFolderChain(store, parent); chainError != 0) {
-        error = chainError;
-        return nullptr;
+std::uint32_t NewStagingToken() {
+    std::random_device source;
+    return static_cast<std::uint32_t>(source());
+}
+
+std::unique_ptr<TransferWriteFile> CreateStaging(TransferFileStore& store,
+                                                 std::u16string_view target,
+                                                 std::u16string& staging, std::uint32_t& error) {
+    bool foldersMade = false;
+    for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
+        const auto path = StagingPathFor(target, NewStagingToken());
+        if (!path) {
+            error = platform::win32::kInvalidName;
+            return nullptr;
+        }
+        error = 0;
+        auto file = store.OpenForWriting(*path, TransferFileStore::WriteMode::Create, error);
+        if (file) {
+            staging = *path;
+            return file;
+        }
+        if (error == platform::win32::kPathNotFound && !foldersMade) {
+            foldersMade = true;
+            const std::u16string_view parent = ParentOfPath(*path);
+            if (parent.empty())
+                return nullptr;
+            if (const std::uint32_t chainError = CreateFolderChain(store, parent);
+                chainError != 0) {
+                error = chainError;
+                return nullptr;
+            }
+            continue;
+        }
+        if (error != platform::win32::kFileExists && error != platform::win32::kAlreadyExists)
+            return nullptr;
     }
-    return store.OpenForWriting(staging, mode, error);
+    return nullptr;
+}
+
+std::unique_ptr<TransferWriteFile>
+AppendStaging(TransferFileStore& store, const std::u16string& staging, std::uint32_t& error) {
+    return store.OpenForWriting(staging, TransferFileStore::WriteMode::Append, error);
 }
 
 std::uint32_t CommitStaging(TransferFileStore& store, const std::u16string& staging,

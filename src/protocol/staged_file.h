@@ -19,19 +19,27 @@ namespace pontix {
 std::u16string_view ParentOfPath(std::u16string_view path);
 std::u16string_view NameOfPath(std::u16string_view path);
 
-// The staging file of a transfer: ".<name>.<single id>.pxpart" in the target's folder
-// (long names are shortened, never splitting a surrogate pair). Nothing when the target
-// has no name.
-std::optional<std::u16string> StagingPathFor(std::u16string_view target, std::uint32_t singleId);
+// A staging file's name: ".<name>.<token>.pxpart" in the target's folder, the token as
+// eight hex digits (long names are shortened, never splitting a surrogate pair). Nothing
+// when the target has no name.
+std::optional<std::u16string> StagingPathFor(std::u16string_view target, std::uint32_t token);
+
+// A token that nobody can foresee, so nobody can lay a file or a link in a staging file's way.
+std::uint32_t NewStagingToken();
 
 // Creates a folder and the missing folders above it; 0 or the Windows error.
 std::uint32_t CreateFolderChain(TransferFileStore& store, std::u16string_view folder);
 
-// Opens a staging file: `create` starts it afresh (making the target's missing folders once
-// when the first attempt finds no folder), otherwise it is opened at its end.
-std::unique_ptr<TransferWriteFile> OpenStaging(TransferFileStore& store,
-                                               const std::u16string& staging, bool create,
-                                               std::uint32_t& error);
+// Creates a new staging file for `target` under a fresh token, exclusively and never
+// through a link (another token is tried when the name is taken; the target's missing
+// folders are made once when the first attempt finds no folder). `staging` gets its path.
+std::unique_ptr<TransferWriteFile> CreateStaging(TransferFileStore& store,
+                                                 std::u16string_view target,
+                                                 std::u16string& staging, std::uint32_t& error);
+
+// Opens an existing staging file at its end, never through a link.
+std::unique_ptr<TransferWriteFile>
+AppendStaging(TransferFileStore& store, const std::u16string& staging, std::uint32_t& error);
 
 // Renames the finished staging file over the target; on failure the staging file is
 // deleted and the target stays as it was. 0 or the Windows error.

@@ -77,9 +77,10 @@ bool PlatformTransferFileStore::ReadAt(std::u16string_view path, std::uint64_t o
 std::unique_ptr<TransferWriteFile>
 PlatformTransferFileStore::OpenForWriting(std::u16string_view path, WriteMode mode,
                                           std::uint32_t& error) {
-    const auto disposition = mode == WriteMode::Create ? platform::CreateDisposition::CreateAlways
+    const auto disposition = mode == WriteMode::Create ? platform::CreateDisposition::CreateNew
                                                        : platform::CreateDisposition::OpenExisting;
-    auto file = m_files.OpenFile(path, platform::FileAccess::Write, disposition);
+    auto file = m_files.OpenFile(path, platform::FileAccess::Write, disposition,
+                                 platform::file_flags::kNoFollow);
     if (!file || (mode == WriteMode::Append && !file->Seek(0, platform::SeekOrigin::End))) {
         Done(false, error);
         return nullptr;

@@ -32,8 +32,9 @@ public:
 
 class TransferFileStore {
 public:
+    // Neither mode goes through a link: these open staging files only.
     enum class WriteMode {
-        Create, // create, or cut an existing file to nothing
+        Create, // a new file; fails with 80 when the name is taken, also by a link
         Append, // an existing file, written at its end
     };
 

@@ -9,11 +9,12 @@
 namespace pontix {
 
 TransferEntry MakeReceiveEntry(std::uint32_t singleId, std::uint32_t multiId,
-                               std::u16string localPath, TransferKind kind) {
+                               std::u16string localPath, TransferKind kind, TransferRole role) {
     TransferEntry entry;
     entry.m_singleId = singleId;
     entry.m_multiId = multiId;
     entry.m_kind = kind;
+    entry.m_role = role;
     entry.m_localPath = std::move(localPath);
     return entry;
 }
@@ -25,6 +26,7 @@ TransferEntry MakeModuleEntry(std::uint32_t singleId, std::uint32_t multiId, std
     entry.m_singleId = singleId;
     entry.m_multiId = multiId;
     entry.m_kind = TransferKind::GroupMember;
+    entry.m_role = TransferRole::Downloading;
     entry.m_whoId = whoId;
     entry.m_moduleMultiId = moduleMultiId;
     entry.m_moduleSingleId = moduleSingleId;
@@ -129,14 +131,11 @@ std::optional<std::uint32_t> TransferTable::FindMultiByWho(std::uint16_t whoId) 
 void TransferTable::DeletePartial(const std::vector<TransferEntry>& dropped) {
     // Finished files were renamed into place and have no staging file left; files that
     // never started have none either. Deleting the staging file of every unfinished entry
-    // therefore touches nothing but partly written data, and also catches a first block
-    // that was being written when the entry went.
-    for (const TransferEntry& entry : dropped) {
-        if (!entry.InProgress() || entry.m_localPath.empty())
-            continue;
-        if (const auto staging = StagingPathFor(entry.m_localPath, entry.m_singleId))
-            DiscardStaging(m_store, *staging);
-    }
+    // therefore touches nothing but partly written data. A first block that was being
+    // written when the entry went finds no entry to note its file in and deletes it itself.
+    for (const TransferEntry& entry : dropped)
+        if (entry.InProgress() && !entry.m_stagingPath.empty())
+            DiscardStaging(m_store, entry.m_stagingPath);
 }
 
 void TransferTable::StampStart(std::uint32_t singleId, std::optional<std::uint64_t> size) {
@@ -189,6 +188,16 @@ bool TransferTable::IsNextBlock(std::uint32_t singleId, std::uint32_t blockNumbe
     for (const TransferEntry& entry : m_entries)
         if (entry.m_singleId == singleId)
             return entry.m_progressDone + 1 == blockNumber && entry.m_progressTotal == blockCount;
+    return false;
+}
+
+bool TransferTable::SetStaging(std::uint32_t singleId, const std::u16string& stagingPath) {
+    std::lock_guard lock(m_lock);
+    for (TransferEntry& entry : m_entries)
+        if (entry.m_singleId == singleId) {
+            entry.m_stagingPath = stagingPath;
+            return true;
+        }
     return false;
 }
 

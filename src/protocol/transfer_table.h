@@ -16,10 +16,20 @@ namespace pontix {
 
 enum class TransferKind : std::uint8_t { Single = 0, GroupMember = 1 };
 
+// Which side writes the entry's local file. A data block may only write an entry of its own
+// direction: the other PC's upload blocks an entry the server took for that upload, and the
+// file data of a download an entry that this PC asked for; never this PC's own source file.
+enum class TransferRole : std::uint8_t {
+    Sending = 0,      // this PC reads the local file: its upload, or a file it serves
+    Downloading = 1,  // this PC asked for the file and writes it
+    TakingUpload = 2, // the other PC uploads the file and this PC writes it
+};
+
 struct TransferEntry {
     std::uint32_t m_singleId = 0; // the key
     std::uint32_t m_multiId = 0;  // the group, or 0
     TransferKind m_kind = TransferKind::Single;
+    TransferRole m_role = TransferRole::Sending;
     std::uint32_t m_moduleMultiId = 0; // the ids a module gave when it asked for the file
     std::uint32_t m_moduleSingleId = 0;
     std::uint16_t m_whoId = 0;
@@ -30,7 +40,8 @@ struct TransferEntry {
     std::uint32_t m_progressDone = 0; // blocks done of m_progressTotal
     std::uint32_t m_progressTotal = 100;
     std::u16string m_localPath{};
-    std::u16string m_otherPath{}; // the path on the other PC, may be empty
+    std::u16string m_otherPath{};   // the path on the other PC, may be empty
+    std::u16string m_stagingPath{}; // where the received data is written, once it began
     std::uint64_t m_size = 0;
     std::uint64_t m_creationTime = 0;
     std::uint64_t m_lastAccessTime = 0;
@@ -42,10 +53,10 @@ struct TransferEntry {
     bool InProgress() const { return m_progressDone != m_progressTotal; }
 };
 
-// A file that this PC receives: a single upload to this server, or a file of a group.
+// A file of a group or a single upload to this server, with the side that writes it.
 TransferEntry MakeReceiveEntry(std::uint32_t singleId, std::uint32_t multiId,
-                               std::u16string localPath, TransferKind kind);
-// A file that a module asked for.
+                               std::u16string localPath, TransferKind kind, TransferRole role);
+// A file that a module asked for (this PC downloads it).
 TransferEntry MakeModuleEntry(std::uint32_t singleId, std::uint32_t multiId, std::uint16_t whoId,
                               std::uint32_t moduleMultiId, std::uint32_t moduleSingleId,
                               std::u16string localPath, std::u16string otherPath);
@@ -83,6 +94,10 @@ public:
     // the file afresh), later ones only in order and with the same count.
     bool IsNextBlock(std::uint32_t singleId, std::uint32_t blockNumber,
                      std::uint32_t blockCount) const;
+
+    // Notes the staging file that the entry's data goes to; false when the entry is gone
+    // (then nobody will finish or delete that file but the caller).
+    bool SetStaging(std::uint32_t singleId, const std::u16string& stagingPath);
 
     void SetTimes(std::uint32_t singleId, std::uint32_t attributes, std::uint64_t creation,
                   std::uint64_t lastAccess, std::uint64_t lastWrite, bool unixTimes);

@@ -137,8 +137,8 @@ void TxFileKernel::AddUploadGroup(std::uint32_t multiId,
         entry.m_path = file.m_localPath;
         entry.m_otherPath = file.m_targetPath;
         entry.m_upload = true;
-        TransferEntry send =
-            MakeReceiveEntry(file.m_singleId, multiId, file.m_localPath, TransferKind::GroupMember);
+        TransferEntry send = MakeReceiveEntry(file.m_singleId, multiId, file.m_localPath,
+                                              TransferKind::GroupMember, TransferRole::Sending);
         send.m_otherPath = file.m_targetPath;
         m_table.Add(std::move(send));
         group.push_back(std::move(entry));
@@ -667,6 +667,8 @@ std::uint32_t TxFileKernel::WriteBlock(const ReceiveTarget& target, ByteView dat
         it->second->WriteBlock(target.m_path, data, blockNumber, blockCount);
     if (error != 0)
         m_receive.erase(it);
+    else if (blockNumber == 1)
+        m_table.SetStaging(target.m_singleId, it->second->StagingPath()); // for its deletion
     return error;
 }
 

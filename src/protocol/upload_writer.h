@@ -26,18 +26,19 @@ public:
     UploadWriter(TransferFileStore& store, Trace& trace, Options options);
     UploadWriter(TransferFileStore& store, Trace& trace) : UploadWriter(store, trace, Options{}) {}
 
-    // Writes block `blockNumber` of `blockCount` (counted from 1) of the upload `singleId`
-    // into `target`. Block 1 starts the staging file afresh, later blocks append to it,
-    // and after the last the staging file replaces the target. 0, or the Windows error
-    // (13 for a block number outside 1..count); on an error the staging file is gone.
-    std::uint32_t WriteBlock(const std::u16string& target, std::uint32_t singleId, ByteView data,
+    // Writes block `blockNumber` of `blockCount` (counted from 1) of an upload into
+    // `target`. Block 1 deletes any former `staging` file and creates a new one, whose path
+    // it leaves in `staging`; later blocks append to `staging`, and after the last the
+    // staging file replaces the target. 0, or the Windows error (13 for a block number
+    // outside 1..count); on an error the staging file is gone.
+    std::uint32_t WriteBlock(const std::u16string& target, std::u16string& staging, ByteView data,
                              std::uint32_t blockNumber, std::uint32_t blockCount);
 
     // An upload of length zero: the empty file is made the same way.
-    std::uint32_t CreateEmpty(const std::u16string& target, std::uint32_t singleId);
+    std::uint32_t CreateEmpty(const std::u16string& target);
 
     // Deletes the staging file of an upload that will not be finished.
-    void Discard(const std::u16string& target, std::uint32_t singleId);
+    void Discard(const std::u16string& staging);
 
 private:
     TransferFileStore& m_store;

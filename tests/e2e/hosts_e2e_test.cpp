@@ -26,6 +26,7 @@
 #include "support/build_paths.h"
 #include "support/scratch_dir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -439,6 +440,93 @@ TEST_F(HostsE2e, ReplaceConfirmationsAreAskedForExistingTargetsAndHonoured) {
     }
 }
 
+TEST_F(HostsE2e, AMoveDeletesOnlyTheSourcesOfWhatArrived) {
+    enum class Way { Download, Upload, Local };
+    for (const Way way : {Way::Download, Way::Upload, Way::Local}) {
+        const std::string src = way == Way::Download ? "down/"
+                                : way == Way::Upload ? "up/"
+                                                     : "here/";
+        SCOPED_TRACE(src);
+        HostPc& from = way == Way::Download ? *b : *a;
+        HostPc& to = way == Way::Upload ? *b : *a;
+        WriteFile(from.Native(src + "mv/go.txt"), 10, 70);
+        WriteFile(from.Native(src + "mv/keep.txt"), 11, 71);
+        WriteFile(from.Native(src + "mv/whole/w.txt"), 12, 72);
+        WriteFile(from.Native(src + "mv/part/kept too.txt"), 13, 73);
+        WriteFile(from.Native(src + "mv/part/gone.txt"), 14, 74);
+        WriteFile(from.Native(src + "loose/go.txt"), 15, 75);
+        WriteFile(from.Native(src + "loose/keep.txt"), 16, 76);
+        WriteFile(to.Native("dst/mv/keep.txt"), 1, 77);
+        WriteFile(to.Native("dst/mv/part/kept too.txt"), 2, 78);
+        WriteFile(to.Native("dst/keep.txt"), 3, 79);
+        a->m_interaction.ClearRecords();
+        for (int i = 0; i < 3; ++i)
+            a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::No);
+
+        const std::string tag(way == Way::Download ? kRemoteHostTag : kLocalHostTag);
+        const std::string_view targetTag = way == Way::Upload ? kRemoteHostTag : kLocalHostTag;
+        EXPECT_EQ(a->CopyTree({from.Item(src + "mv", tag)}, targetTag, "C:\\dst", true), "");
+        EXPECT_EQ(a->CopyTree({from.Item(src + "loose/go.txt", tag),
+                               from.Item(src + "loose/keep.txt", tag)},
+                              targetTag, "C:\\dst", true),
+                  "");
+        EXPECT_EQ(a->m_interaction.Questions().size(), 3u);
+        // Everything not kept arrived; the kept targets are as they were.
+        for (const char* arrived : {"mv/go.txt", "mv/whole/w.txt", "mv/part/gone.txt", "go.txt"})
+            EXPECT_TRUE(fs::exists(to.Native(std::string("dst/") + arrived))) << arrived;
+        EXPECT_EQ(fs::file_size(to.Native("dst/mv/keep.txt")), 1u);
+        EXPECT_EQ(fs::file_size(to.Native("dst/mv/part/kept too.txt")), 2u);
+        EXPECT_EQ(fs::file_size(to.Native("dst/keep.txt")), 3u);
+        // The sources of the kept files stay with their folders, and nothing else.
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(from.Native(src)))
+            left.push_back(fs::relative(entry.path(), from.Native(src)).generic_string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"loose", "loose/keep.txt", "mv", "mv/keep.txt",
+                                                  "mv/part", "mv/part/kept too.txt"}));
+        fs::remove_all(to.Native("dst"));
+    }
+}
+
+TEST_F(HostsE2e, ReplaceQuestionsShowTheTargetsSizeTimeAndReadOnlyState) {
+    // A sparse target of more than 4 GiB: its size must not lose the high bits.
+    const std::uintmax_t large = 5ull << 30;
+    for (const bool upload : {true, false}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        HostPc& from = upload ? *a : *b;
+        HostPc& to = upload ? *b : *a;
+        WriteFile(from.Native("src/big.dat"), 1000, 80);
+        WriteFile(from.Native("src/ro.dat"), 1000, 81);
+        WriteFile(to.Native("dst/big.dat"), 0, 82);
+        fs::resize_file(to.Native("dst/big.dat"), large);
+        // 2021-03-04 12:00 UTC.
+        fs::last_write_time(to.Native("dst/big.dat"),
+                            fs::file_time_type::clock::from_sys(
+                                std::chrono::sys_seconds(std::chrono::seconds(1'614'859'200))));
+        WriteFile(to.Native("dst/ro.dat"), 7, 83);
+        fs::permissions(to.Native("dst/ro.dat"),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        a->m_interaction.ClearRecords();
+        a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::No);
+        a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::No);
+        const std::string tag(upload ? kLocalHostTag : kRemoteHostTag);
+        EXPECT_EQ(a->CopyTree({from.Item("src/big.dat", tag), from.Item("src/ro.dat", tag)},
+                              upload ? kRemoteHostTag : kLocalHostTag, "C:\\dst", false),
+                  "");
+        const auto questions = a->m_interaction.Questions();
+        ASSERT_EQ(questions.size(), 2u);
+        EXPECT_EQ(questions[0].m_kind, ConfirmKind::ReplaceExisting);
+        EXPECT_NE(questions[0].m_text.find("Size: 5,242,880 KB Last write time: 2021"),
+                  std::string::npos)
+            << questions[0].m_text;
+        EXPECT_EQ(questions[1].m_kind, ConfirmKind::ReplaceReadOnly) << questions[1].m_text;
+        EXPECT_EQ(fs::file_size(to.Native("dst/big.dat")), large);
+        fs::remove(to.Native("dst/big.dat"));
+        fs::remove(to.Native("dst/ro.dat"));
+    }
+}
+
 // Copies a 48 MB file slowly between the PCs and interrupts the copy once the target's
 // staged part exists.
 struct Interrupted {
@@ -516,6 +604,44 @@ TEST_F(HostsE2e, AnAbortDuringACopyEndsItAndTheLinkGoesOn) {
         a->CopyTree({b->Item("out/small.dat", kRemoteHostTag)}, kLocalHostTag, "C:\\in", false),
         "");
     EXPECT_EQ(Sha256Of(a->Native("in/small.dat")), Sha256Of(b->Native("out/small.dat")));
+}
+
+bool IsReadOnly(const fs::path& file) {
+    return (fs::status(file).permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+void MakeReadOnly(const fs::path& file) {
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+TEST_F(HostsE2e, AReadOnlyTargetStaysAsItWasWhenItsReplaceIsCancelled) {
+    // Upload: the copy is aborted once its data flows.
+    WriteFile(b->Native("in/large.dat"), 100, 90);
+    MakeReadOnly(b->Native("in/large.dat"));
+    const std::string before = Sha256Of(b->Native("in/large.dat"));
+    a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::Yes);
+    InterruptedCopy copy(*this, true);
+    const Interrupted outcome = copy.Run(*a, *b, [&] { a->m_hostShared.m_abort = true; });
+    ASSERT_TRUE(outcome.m_started) << "the transfer never began";
+    EXPECT_EQ(outcome.m_result, "User Abort !!");
+    EXPECT_TRUE(WaitFor([&] { return !HasHiddenFile(b->Native("in")); }));
+    EXPECT_EQ(Sha256Of(b->Native("in/large.dat")), before);
+    EXPECT_TRUE(IsReadOnly(b->Native("in/large.dat")));
+
+    // A copy on this PC, cancelled in its second block.
+    WriteFile(a->Native("here/src/large.dat"), 3 * CLocalHost::kCopyBlockBytes, 91);
+    WriteFile(a->Native("here/dst/large.dat"), 100, 92);
+    MakeReadOnly(a->Native("here/dst/large.dat"));
+    a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::Yes);
+    a->m_interaction.RequestCancelAfter(1);
+    EXPECT_EQ(a->CopyTree({a->Item("here/src/large.dat", kLocalHostTag)}, kLocalHostTag,
+                          "C:\\here\\dst", false),
+              "User Abort !!");
+    a->m_interaction.RequestCancelAfter(std::nullopt);
+    EXPECT_EQ(fs::file_size(a->Native("here/dst/large.dat")), 100u);
+    EXPECT_TRUE(IsReadOnly(a->Native("here/dst/large.dat")));
+    EXPECT_FALSE(HasHiddenFile(a->Native("here/dst")));
 }
 
 TEST_F(HostsE2e, TheRemoteHostListsMakesRenamesAndDeletesOnTheOtherPc) {

@@ -6,6 +6,7 @@
 #include "link_instance.h"
 #include "platform/drive_table.h"
 #include "platform/file_system.h"
+#include "protocol/data_block.h"
 #include "protocol/remote_file_hooks.h"
 #include "protocol/transfer_file_store.h"
 #include "service_instance.h"
@@ -13,6 +14,7 @@
 #include "sim/bridge_simulator.h"
 #include "support/scratch_dir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +161,88 @@ TEST_F(RemoteFileE2e, LinkCutInTheMiddleOfAGroupFailsItAndLeavesNoPartialFile) {
     }));
     for (const std::string& name : a->Names("down"))
         EXPECT_EQ(a->ReadFile("down/" + name), b->ReadFile("out/" + name)) << name;
+}
+
+// Hidden names (staging files) in a folder.
+bool HasHidden(const ServiceInstance& pc, const std::string& folder) {
+    for (const std::string& name : pc.Names(folder))
+        if (name.front() == '.')
+            return true;
+    return false;
+}
+
+TEST_F(RemoteFileE2e, DataBlocksWriteOnlyTheUploadsAndDownloadsTheyBelongTo) {
+    // B uploads slowly, so its transfer entry (naming its own source) stays while the blocks
+    // wait to be queued: the file is larger than the link's queue.
+    const auto source = b->MakeFile("src/big", 64'000'000, 1);
+    server.ControlLine("rate 4000000");
+    const std::uint32_t id = 4242;
+    b->Client().ReplyEvent().Reset();
+    ASSERT_TRUE(b->Client().UploadBegin(ServiceInstance::Windows("src/big"),
+                                        ServiceInstance::Windows("in/big"), false, id));
+    ASSERT_TRUE(WaitFor([&] { return HasHidden(*a, "in"); })) << "the upload never began";
+
+    // A sends blocks of its own making: with B's upload id, in both directions, and with an
+    // id nobody gave out.
+    const std::vector<std::uint8_t> forged(100, 0x5A);
+    for (const std::uint8_t code : {kReqUploadData, kRspFileData})
+        for (const std::uint32_t forgedId : {id, 999u})
+            a->SendRaw(BuildDataBlock({code, forgedId, 1, 1, 0}, forged));
+    // B makes the folder after it handled the blocks.
+    ASSERT_TRUE(a->Client().MakeFolder(ServiceInstance::Windows("marker"), 5));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(b->Native("marker")); }));
+    EXPECT_TRUE(b->Table().Contains(id)) << "the upload was over before the blocks came";
+    EXPECT_EQ(b->ReadFile("src/big"), source) << "B's own source was written by A";
+    EXPECT_EQ(b->Names("src"), std::vector<std::string>{"big"});
+
+    server.ControlLine("rate unlimited");
+    EXPECT_EQ(b->Client().ReplyEvent().Wait(kWait), (Reply{0, 0}));
+    ASSERT_TRUE(WaitFor([&] { return a->ReadFile("in/big") == source; }));
+}
+
+TEST_F(RemoteFileE2e, AnUploadStopsWhenTheServerTurnsReadOnly) {
+    a->MakeFile("src/big", 24'000'000, 2);
+    server.ControlLine("rate 4000000");
+    a->Client().ReplyEvent().Reset();
+    ASSERT_TRUE(a->Client().UploadBegin(ServiceInstance::Windows("src/big"),
+                                        ServiceInstance::Windows("in/big"), false, 77));
+    ASSERT_TRUE(WaitFor([&] { return HasHidden(*b, "in"); })) << "the upload never began";
+    b->Server().SetReadOnly(true);
+    server.ControlLine("rate unlimited");
+    // The sender is done once its blocks are on the way; the server's end comes after.
+    ASSERT_TRUE(a->Client().ReplyEvent().Wait(kWait));
+    ASSERT_TRUE(WaitFor([&] { return b->Table().Size() == 0u; }));
+    EXPECT_TRUE(b->Names("in").empty()) << "nothing of the upload stays on the read-only side";
+}
+
+TEST_F(RemoteFileE2e, AStagingFileIsNeverWrittenThroughALinkLaidInItsWay) {
+    // The link lies where a staging name made of the transfer's id would be.
+    for (const bool upload : {true, false}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        ServiceInstance& from = upload ? *a : *b;
+        ServiceInstance& to = upload ? *b : *a;
+        const std::uint32_t id = upload ? 0x51 : 0x52;
+        const auto data = from.MakeFile("out/f", 70'000, id);
+        const auto victim = to.MakeFile("victim", 10, 3);
+        std::filesystem::create_directories(to.Native("in"));
+        char staging[32];
+        std::snprintf(staging, sizeof staging, "in/.f.%08X.pxpart", id);
+        std::filesystem::create_symlink(to.Native("victim"), to.Native(staging));
+        const auto reply = upload ? a->Do([&] {
+            return a->Client().UploadBegin(ServiceInstance::Windows("out/f"),
+                                           ServiceInstance::Windows("in/f"), false, id);
+        })
+                                  : a->Do([&] {
+                                        return a->Client().DownloadFile(
+                                            {id, ServiceInstance::Windows("out/f"),
+                                             ServiceInstance::Windows("in/f"), std::nullopt});
+                                    });
+        EXPECT_EQ(reply, (Reply{0, 0}));
+        ASSERT_TRUE(WaitFor([&] { return to.ReadFile("in/f") == data; }));
+        EXPECT_FALSE(std::filesystem::is_symlink(to.Native("in/f")));
+        EXPECT_EQ(to.ReadFile("victim"), victim);
+        EXPECT_TRUE(std::filesystem::is_symlink(to.Native(staging)));
+    }
 }
 
 } // namespace

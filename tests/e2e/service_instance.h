@@ -66,6 +66,11 @@ public:
         });
     }
 
+    // Puts a message on the link as it is, as a misbehaving other PC would.
+    void SendRaw(const Bytes& message) {
+        m_app.Link().Queues().PutTxData(message.data(), message.size(), false);
+    }
+
     CCKernel& Client() { return m_hooks.Service()->Client(); }
     CSKernel& Server() { return m_hooks.Service()->Server(); }
     TransferTable& Table() { return m_hooks.Service()->Table(); }

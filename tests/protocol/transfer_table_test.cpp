@@ -6,6 +6,7 @@
 #include "protocol/upload_writer.h"
 #include "transfer_test_fixture.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace pontix {
@@ -16,8 +17,10 @@ using test::ScratchDrive;
 TEST(TransferTableTest, SecondAddOfAnIdFailsAndChangesNothing) {
     ScratchDrive drive;
     TransferTable table(drive.Store());
-    EXPECT_TRUE(table.Add(MakeReceiveEntry(7, 0, u"C:\\a", TransferKind::Single)));
-    EXPECT_FALSE(table.Add(MakeReceiveEntry(7, 3, u"C:\\b", TransferKind::GroupMember)));
+    EXPECT_TRUE(table.Add(
+        MakeReceiveEntry(7, 0, u"C:\\a", TransferKind::Single, TransferRole::TakingUpload)));
+    EXPECT_FALSE(table.Add(
+        MakeReceiveEntry(7, 3, u"C:\\b", TransferKind::GroupMember, TransferRole::TakingUpload)));
     const auto entry = table.Find(7);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->m_localPath, u"C:\\a");
@@ -28,7 +31,7 @@ TEST(TransferTableTest, SecondAddOfAnIdFailsAndChangesNothing) {
 TEST(TransferTableTest, BlocksMustFollowInOrderWithOneCount) {
     ScratchDrive drive;
     TransferTable table(drive.Store());
-    table.Add(MakeReceiveEntry(1, 0, u"C:\\a", TransferKind::Single));
+    table.Add(MakeReceiveEntry(1, 0, u"C:\\a", TransferKind::Single, TransferRole::TakingUpload));
     EXPECT_TRUE(table.IsNextBlock(1, 1, 3));
     EXPECT_FALSE(table.IsNextBlock(1, 2, 3)); // nothing taken yet
     table.SetProgress(1, 1, 3);
@@ -53,11 +56,13 @@ TEST(TransferTableTest, DroppingAGroupDeletesOnlyPartlyWrittenFiles) {
                                    ScratchDrive::Windows(id == 1   ? "g/started.bin"
                                                          : id == 2 ? "g/done.bin"
                                                                    : "g/never.bin"),
-                                   TransferKind::GroupMember));
-    table.Add(
-        MakeReceiveEntry(4, 8, ScratchDrive::Windows("g/other.bin"), TransferKind::GroupMember));
+                                   TransferKind::GroupMember, TransferRole::TakingUpload));
+    table.Add(MakeReceiveEntry(4, 8, ScratchDrive::Windows("g/other.bin"),
+                               TransferKind::GroupMember, TransferRole::TakingUpload));
     // File 1 has one of two blocks, file 2 is complete, file 3 never began.
-    ASSERT_EQ(writer.WriteBlock(ScratchDrive::Windows("g/started.bin"), 1, block, 1, 2), 0u);
+    std::u16string staging;
+    ASSERT_EQ(writer.WriteBlock(ScratchDrive::Windows("g/started.bin"), staging, block, 1, 2), 0u);
+    ASSERT_TRUE(table.SetStaging(1, staging));
     table.SetProgress(1, 1, 2);
     table.SetProgress(2, 1, 1);
 
@@ -90,6 +95,26 @@ TEST(StagedFileTest, StagingNameIsHiddenBesideTheTarget) {
     const auto staging = StagingPathFor(u"C:\\d\\" + longName, 2);
     ASSERT_TRUE(staging);
     EXPECT_LT(staging->size(), 120u);
+}
+
+TEST(StagedFileTest, StagingFilesAreNewFilesOfUnforeseeableNamesAndNeverLinks) {
+    ScratchDrive drive;
+    const auto victim = drive.MakeFile("victim", 10, 1);
+    std::u16string first, second;
+    std::uint32_t error = 0;
+    auto one = CreateStaging(drive.Store(), ScratchDrive::Windows("t.bin"), first, error);
+    auto two = CreateStaging(drive.Store(), ScratchDrive::Windows("t.bin"), second, error);
+    ASSERT_TRUE(one && two);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.size(), StagingPathFor(ScratchDrive::Windows("t.bin"), 0)->size());
+
+    // A link put where a staging file was is not written through.
+    one.reset();
+    std::filesystem::remove(drive.RootPath() / NameOfPath(first));
+    std::filesystem::create_symlink(drive.RootPath() / "victim",
+                                    drive.RootPath() / NameOfPath(first));
+    EXPECT_FALSE(AppendStaging(drive.Store(), first, error));
+    EXPECT_EQ(drive.ReadFile("victim"), victim);
 }
 
 } // namespace

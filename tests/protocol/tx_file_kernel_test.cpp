@@ -105,8 +105,11 @@ public:
             return 0xDEAD;
         std::uint32_t error = 0;
         if (head.m_code == kReqUploadData) {
-            error = m_writer.WriteBlock(entry->m_localPath, head.m_singleId, block.m_data,
+            std::u16string staging = entry->m_stagingPath;
+            error = m_writer.WriteBlock(entry->m_localPath, staging, block.m_data,
                                         head.m_blockNumber, head.m_blockCount);
+            if (error == 0)
+                m_table.SetStaging(head.m_singleId, staging);
         } else {
             error = m_kernel.WriteBlock({head.m_singleId, entry->m_multiId, entry->m_localPath},
                                         block.m_data, head.m_blockNumber, head.m_blockCount);
@@ -189,15 +192,15 @@ TEST_F(TxFileKernelTest, SingleUploadsOfEdgeSizesArriveBlockByBlockAndWhole) {
         ++id;
         const std::string name = "f" + std::to_string(size);
         const auto data = m_drive.MakeFile("a/" + name, size, id);
-        m_receiver.m_table.Add(
-            MakeReceiveEntry(id, 0, ScratchDrive::Windows("b/" + name), TransferKind::Single));
+        m_receiver.m_table.Add(MakeReceiveEntry(id, 0, ScratchDrive::Windows("b/" + name),
+                                                TransferKind::Single, TransferRole::TakingUpload));
         std::uint64_t fileSize = 0;
         std::uint32_t error = 0;
         ASSERT_TRUE(m_kernel.AddSingleFile({ScratchDrive::Windows("a/" + name), id, true}, fileSize,
                                            error));
         EXPECT_EQ(fileSize, size);
         if (size == 0) { // answered at once by the other side, nothing follows
-            EXPECT_EQ(m_receiver.m_writer.CreateEmpty(ScratchDrive::Windows("b/" + name), id), 0u);
+            EXPECT_EQ(m_receiver.m_writer.CreateEmpty(ScratchDrive::Windows("b/" + name)), 0u);
         }
         Pump();
 
@@ -219,8 +222,8 @@ TEST_F(TxFileKernelTest, SingleUploadsOfEdgeSizesArriveBlockByBlockAndWhole) {
 TEST_F(TxFileKernelTest, QueuedFramesOfABigFileStayBounded) {
     const std::size_t size = 3 * kBlockSize + 5;
     const auto data = m_drive.MakeFile("a/big", size, 7);
-    m_receiver.m_table.Add(
-        MakeReceiveEntry(77, 0, ScratchDrive::Windows("b/big"), TransferKind::Single));
+    m_receiver.m_table.Add(MakeReceiveEntry(77, 0, ScratchDrive::Windows("b/big"),
+                                            TransferKind::Single, TransferRole::TakingUpload));
     std::uint64_t fileSize = 0;
     std::uint32_t error = 0;
     ASSERT_TRUE(
@@ -250,7 +253,8 @@ TEST_F(TxFileKernelTest, DownloadGroupPacksSmallFilesAndSendsBigOnesInBlocks) {
         contents.push_back(m_drive.MakeFile("a/" + name, size, id));
         entries.push_back({id, ScratchDrive::Windows("a/" + name)});
         m_receiver.m_table.Add(MakeReceiveEntry(id, multiId, ScratchDrive::Windows("b/" + name),
-                                                TransferKind::GroupMember));
+                                                TransferKind::GroupMember,
+                                                TransferRole::TakingUpload));
         ++id;
     }
     m_kernel.AddDownloadGroup(multiId, entries);
@@ -283,7 +287,8 @@ TEST_F(TxFileKernelTest, UploadGroupCarriesTimesAfterEachFile) {
         files.push_back(
             {id, ScratchDrive::Windows("a/" + name), ScratchDrive::Windows("b/" + name)});
         m_receiver.m_table.Add(MakeReceiveEntry(id, multiId, ScratchDrive::Windows("b/" + name),
-                                                TransferKind::GroupMember));
+                                                TransferKind::GroupMember,
+                                                TransferRole::TakingUpload));
     }
     m_kernel.AddUploadGroup(multiId, files);
     EXPECT_EQ(m_table.CountGroup(multiId), 2u);
@@ -351,7 +356,8 @@ TEST_F(TxFileKernelTest, AbortOrCancelInTheMiddleLeavesNoPartialFile) {
         const std::uint32_t multiId = c.upload ? 0 : 900 + id;
         m_receiver.m_table.Add(
             MakeReceiveEntry(id, multiId, ScratchDrive::Windows("b/" + name),
-                             c.upload ? TransferKind::Single : TransferKind::GroupMember));
+                             c.upload ? TransferKind::Single : TransferKind::GroupMember,
+                             TransferRole::TakingUpload));
         if (c.upload) {
             std::uint64_t size = 0;
             std::uint32_t error = 0;
@@ -388,8 +394,8 @@ TEST_F(TxFileKernelTest, AbortOrCancelInTheMiddleLeavesNoPartialFile) {
 
 TEST_F(TxFileKernelTest, LinkResetDeletesFilesBeingReceived) {
     m_drive.MakeFile("a/f", kBlockSize + 1, 3);
-    m_receiver.m_table.Add(
-        MakeReceiveEntry(9, 4, ScratchDrive::Windows("b/f"), TransferKind::GroupMember));
+    m_receiver.m_table.Add(MakeReceiveEntry(9, 4, ScratchDrive::Windows("b/f"),
+                                            TransferKind::GroupMember, TransferRole::TakingUpload));
     m_kernel.AddDownloadGroup(4, {{9, ScratchDrive::Windows("a/f")}});
     std::uint32_t error = 0, failed = 0;
     ASSERT_TRUE(m_kernel.DoMultiFileJob(4, false, error, failed, 0));
@@ -416,7 +422,7 @@ TEST_F(TxFileKernelTest, ContinueOnErrorReportsTheFailedFileAndGoesOn) {
         for (const FileListEntry& e : entries)
             m_receiver.m_table.Add(MakeReceiveEntry(
                 e.m_singleId, multiId, ScratchDrive::Windows("b/" + std::to_string(e.m_singleId)),
-                TransferKind::GroupMember));
+                TransferKind::GroupMember, TransferRole::TakingUpload));
         m_kernel.AddModuleGroup(multiId, 0x1001, goOn, entries);
         std::uint32_t error = 0, failed = 0;
         ASSERT_TRUE(m_kernel.DoMultiFileJob(multiId, false, error, failed, 0x1001));
@@ -440,8 +446,8 @@ TEST_F(TxFileKernelTest, FileThatShrinksWhileSentFailsOnBothSides) {
         Log().clear();
         const std::uint32_t id = upload ? 31 : 32;
         m_drive.MakeFile("a/s", kBlockSize + 10, 1);
-        m_receiver.m_table.Add(
-            MakeReceiveEntry(id, 0, ScratchDrive::Windows("b/s"), TransferKind::Single));
+        m_receiver.m_table.Add(MakeReceiveEntry(id, 0, ScratchDrive::Windows("b/s"),
+                                                TransferKind::Single, TransferRole::TakingUpload));
         std::uint64_t size = 0;
         std::uint32_t error = 0;
         ASSERT_TRUE(

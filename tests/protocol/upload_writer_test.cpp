@@ -16,17 +16,22 @@ class UploadWriterTest : public ::testing::Test {
 protected:
     // Writes `data` as blocks of `blockSize` bytes (the real block size is too big to
     // matter here: the writer does not depend on it).
-    std::uint32_t Upload(UploadWriter& writer, const std::u16string& target, std::uint32_t id,
+    // `staging` is left naming the staging file of an upload that stopped early.
+    std::uint32_t Upload(UploadWriter& writer, const std::u16string& target,
                          const std::vector<std::uint8_t>& data, std::size_t blockSize,
-                         std::uint32_t stopAfterBlocks = 0xFFFFFFFF) {
+                         std::uint32_t stopAfterBlocks = 0xFFFFFFFF,
+                         std::u16string* stagingOut = nullptr) {
         const auto count = static_cast<std::uint32_t>((data.size() + blockSize - 1) / blockSize);
+        std::u16string staging;
         for (std::uint32_t n = 1; n <= count && n <= stopAfterBlocks; ++n) {
             const std::size_t at = (n - 1) * blockSize;
             const std::size_t len = std::min(blockSize, data.size() - at);
             if (const auto error =
-                    writer.WriteBlock(target, id, ByteView(data).subspan(at, len), n, count))
+                    writer.WriteBlock(target, staging, ByteView(data).subspan(at, len), n, count))
                 return error;
         }
+        if (stagingOut != nullptr)
+            *stagingOut = staging;
         return 0;
     }
 
@@ -37,7 +42,7 @@ protected:
 TEST_F(UploadWriterTest, BlocksRebuildTheFileAndCreateMissingFolders) {
     UploadWriter writer(m_drive.Store(), m_trace);
     const auto data = ScratchDrive().MakeFile("x", 10'000, 7);
-    EXPECT_EQ(Upload(writer, ScratchDrive::Windows("new/deep/file.bin"), 5, data, 3'000), 0u);
+    EXPECT_EQ(Upload(writer, ScratchDrive::Windows("new/deep/file.bin"), data, 3'000), 0u);
     EXPECT_EQ(m_drive.ReadFile("new/deep/file.bin"), data);
     EXPECT_EQ(m_drive.Names("new/deep"), std::vector<std::string>{"file.bin"});
 }
@@ -45,9 +50,11 @@ TEST_F(UploadWriterTest, BlocksRebuildTheFileAndCreateMissingFolders) {
 TEST_F(UploadWriterTest, UnfinishedUploadNeverCarriesTheTargetName) {
     UploadWriter writer(m_drive.Store(), m_trace);
     const auto data = ScratchDrive().MakeFile("x", 10'000, 8);
-    EXPECT_EQ(Upload(writer, ScratchDrive::Windows("f.bin"), 6, data, 3'000, 2), 0u);
+    std::u16string staging;
+    EXPECT_EQ(Upload(writer, ScratchDrive::Windows("f.bin"), data, 3'000, 2, &staging), 0u);
     EXPECT_FALSE(m_drive.Exists("f.bin"));
-    writer.Discard(ScratchDrive::Windows("f.bin"), 6);
+    EXPECT_EQ(m_drive.Names("").size(), 1u);
+    writer.Discard(staging);
     EXPECT_TRUE(m_drive.Names("").empty());
 }
 
@@ -72,7 +79,7 @@ TEST_F(UploadWriterTest, ExistingTargetSurvivesEveryFailedReplace) {
         store.FailWritesAfter(c.writeBudget);
         store.FailReplace(c.replaceError);
         UploadWriter writer(store, m_trace);
-        EXPECT_EQ(Upload(writer, ScratchDrive::Windows("keep.bin"), 9, fresh, 3'000), c.expected);
+        EXPECT_EQ(Upload(writer, ScratchDrive::Windows("keep.bin"), fresh, 3'000), c.expected);
         EXPECT_EQ(drive.ReadFile("keep.bin"), old);
         EXPECT_EQ(drive.Names(""), (std::vector<std::string>{"keep.bin", "src"}));
     }
@@ -81,19 +88,25 @@ TEST_F(UploadWriterTest, ExistingTargetSurvivesEveryFailedReplace) {
 TEST_F(UploadWriterTest, RefusesBlocksOutsideTheirCountAndNamelessTargets) {
     UploadWriter writer(m_drive.Store(), m_trace);
     const std::uint8_t byte = 1;
-    EXPECT_EQ(writer.WriteBlock(ScratchDrive::Windows("a"), 1, ByteView(&byte, 1), 0, 1), 13u);
-    EXPECT_EQ(writer.WriteBlock(ScratchDrive::Windows("a"), 1, ByteView(&byte, 1), 3, 2), 13u);
-    EXPECT_EQ(writer.WriteBlock(u"C:\\dir\\", 1, ByteView(&byte, 1), 1, 1), 123u);
-    // A later block whose file was never begun fails once the retries run out.
+    std::u16string staging;
+    EXPECT_EQ(writer.WriteBlock(ScratchDrive::Windows("a"), staging, ByteView(&byte, 1), 0, 1),
+              13u);
+    EXPECT_EQ(writer.WriteBlock(ScratchDrive::Windows("a"), staging, ByteView(&byte, 1), 3, 2),
+              13u);
+    EXPECT_EQ(writer.WriteBlock(u"C:\\dir\\", staging, ByteView(&byte, 1), 1, 1), 123u);
+    // A later block whose file was never begun fails.
+    EXPECT_NE(writer.WriteBlock(ScratchDrive::Windows("b"), staging, ByteView(&byte, 1), 2, 2), 0u);
+    // So does one whose staging file went, even under the name it had.
+    staging = ScratchDrive::Windows(".b.00000001.pxpart");
     UploadWriter quick(m_drive.Store(), m_trace, {3, std::chrono::milliseconds(0)});
-    EXPECT_NE(quick.WriteBlock(ScratchDrive::Windows("b"), 2, ByteView(&byte, 1), 2, 2), 0u);
+    EXPECT_NE(quick.WriteBlock(ScratchDrive::Windows("b"), staging, ByteView(&byte, 1), 2, 2), 0u);
     EXPECT_TRUE(m_drive.Names("").empty());
 }
 
 TEST_F(UploadWriterTest, EmptyUploadMakesAnEmptyFile) {
     UploadWriter writer(m_drive.Store(), m_trace);
     m_drive.MakeFile("e.bin", 100);
-    EXPECT_EQ(writer.CreateEmpty(ScratchDrive::Windows("e.bin"), 3), 0u);
+    EXPECT_EQ(writer.CreateEmpty(ScratchDrive::Windows("e.bin")), 0u);
     EXPECT_TRUE(m_drive.ReadFile("e.bin").empty());
 }
 
