@@ -244,7 +244,10 @@ void CPontixApp::CleanFunction() {
     PX_TRACE(m_trace, TraceChannel::General, "PX::CleanFunction start...");
     SetExitCode(ExitCode::NoBridge);
     LinkState& state = m_link.State();
-    state.appExiting.store(true);
+    // Several link threads may find the bridge gone; the client programs hear it once,
+    // before the program closes.
+    if (!state.appExiting.exchange(true))
+        m_services.CleanFunction();
     PX_TRACE(m_trace, TraceChannel::General, "PX::CleanFunction m_pZev start...");
     state.m_pZev.Set(nullptr);
     PX_TRACE(m_trace, TraceChannel::General, "PX::CleanFunction m_pZev end...");

@@ -104,5 +104,23 @@ TEST_F(PontixCtlEndToEnd, TheOtherPcStoppingEndsACopyWithAnError) {
         << said;
 }
 
+TEST_F(PontixCtlEndToEnd, ARegisteredClientHearsThatTheBridgeWasRemoved) {
+    CtlProcess listener = Ctl({"listen", "--name", "E2E_Removed", "--timeout", "120"});
+    ASSERT_TRUE(WaitUntil([&] { return listener.Out().find("listening on") != std::string::npos; }))
+        << listener.Err();
+
+    ASSERT_TRUE(platform::SendTerminationSignal(m_bridge->Pid()));
+    ASSERT_TRUE(m_bridge->Wait(15000));
+    m_bridge.reset();
+    // No bridge: pontix ends, having told the client program first.
+    ASSERT_TRUE(m_a->Wait(30000)) << ReadAll(m_pcA.trace);
+    EXPECT_EQ(m_a->ExitCode(), 2);
+    m_a.reset();
+    EXPECT_TRUE(WaitUntil([&] {
+        return listener.Out().find("notice: NP_Cmd_Notice_Device_Is_Removed") != std::string::npos;
+    })) << listener.Out()
+        << ReadAll(m_pcA.trace);
+}
+
 } // namespace
 } // namespace pontix::test
