@@ -1,6 +1,7 @@
 // pontix: drives one end of the bridge cable and keeps the message link with the other PC.
 #include "app/command_line.h"
 #include "app/frame_messages.h"
+#include "app/language_id.h"
 #include "app/language_texts.h"
 #include "app/mailbox.h"
 #include "app/platform_config_access.h"
@@ -22,6 +23,7 @@
 #include "pipe/pipe_service.h"
 #include "pipe/pipe_user_interaction.h"
 #include "platform/drive_table.h"
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "platform/path_translation.h"
@@ -273,7 +275,7 @@ int main(int argc, char** argv) {
     PlatformProfileAccess profile;
     LanguageTexts texts(
         profile, std::filesystem::path(folders.programPath).parent_path().string(),
-        [] { return std::uint16_t{0x409}; }, trace);
+        [] { return UserLanguageId(platform::GetEnv); }, trace);
     texts.InitLang();
     const HostServices hostServices{hostShared, interaction, texts, files, trace};
     CLocalHost localHost(hostServices, registry);
