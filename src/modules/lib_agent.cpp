@@ -55,6 +55,7 @@ void CLibAgent::RescanModules() {
 }
 
 void CLibAgent::Scan(bool withCounts, bool reloadBuiltIn, int* toLoad, int* toUnload) {
+    std::lock_guard scanning(m_scanLock);
     if (withCounts)
         PX_TRACE(m_trace, TraceChannel::General, "DoScanDynamicLib.start\r\n");
     std::vector<ModulePath> load, unload;
@@ -86,6 +87,8 @@ void CLibAgent::Scan(bool withCounts, bool reloadBuiltIn, int* toLoad, int* toUn
 bool CLibAgent::LoadLib(const std::string& path, int moduleNumber, std::string& menuText) {
     menuText.clear();
     const std::string name = ModuleFileName(path);
+    // Held from the look-up until the new module is listed.
+    std::lock_guard loading(m_loadLock);
     if (auto loaded = FindByName(name)) {
         const bool ok = loaded->Load(path, moduleNumber);
         if (ok)
