@@ -261,6 +261,26 @@ void CLibAgent::BroadcastToLibs(const std::string& text, bool& anyLoaded) {
         module->Queue(text);
 }
 
+std::vector<std::string> CLibAgent::WaitInputsTaken(std::uint32_t boundMs) const {
+    std::vector<std::shared_ptr<CDynamicLib>> modules;
+    {
+        std::lock_guard lock(m_listLock);
+        modules = m_modules;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    auto allTaken = [&] {
+        return std::all_of(modules.begin(), modules.end(),
+                           [](const auto& module) { return module->QueuedTexts() == 0; });
+    };
+    while (!allTaken() && std::chrono::steady_clock::now() < end)
+        SleepMs(5);
+    std::vector<std::string> took;
+    for (const auto& module : modules)
+        if (module->QueuedTexts() == 0)
+            took.push_back(module->FileName());
+    return took;
+}
+
 bool CLibAgent::GetLibId(const std::string& fileName, std::uint16_t& moduleId) const {
     const auto module = FindByName(fileName);
     if (!module)

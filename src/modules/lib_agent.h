@@ -69,6 +69,9 @@ public:
     bool SendToLib(const std::string& fileName, const std::string& text);
     bool SendToLibById(std::uint16_t moduleId, const std::string& text);
     void BroadcastToLibs(const std::string& text, bool& anyLoaded);
+    // Waits up to boundMs until every loaded module has taken the texts queued for it; the
+    // file names of those that did.
+    std::vector<std::string> WaitInputsTaken(std::uint32_t boundMs) const;
     bool GetLibId(const std::string& fileName, std::uint16_t& moduleId) const;
     void CheckRemoteLibInfo(const std::string& text);
     void OnModuleFetched(const std::string& localPath);

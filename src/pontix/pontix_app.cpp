@@ -184,6 +184,9 @@ std::intptr_t CPontixApp::HandleMessage(const FrameMessage& message) {
         if (m_link.State().m_fRemoteAppOn.load() != 0)
             m_services.OnLoginAnswered();
         break;
+    case frame_message::kReloadModules:
+        m_services.ReloadModules();
+        break;
     case frame_message::kTransferIndicator:
         if (message.wParam == frame_message::kTransferIndicatorLamp)
             m_transferIndicator.store(message.lParam != 0);

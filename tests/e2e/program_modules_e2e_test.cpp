@@ -201,5 +201,45 @@ TEST_F(ProgramModulesEndToEnd, AClientOnTheOtherPcAnswersAndBServesWhatItKnowsIt
     EXPECT_FALSE(fs::exists(m_pcA.run / "pipe" / "E2E_Idle"));
 }
 
+// PC A has a module of its own beside the built-in one: the test module, which says back
+// every command it is given.
+class ModuleReloadEndToEnd : public ProgramModulesEndToEnd {
+protected:
+    std::string Sections(const Pc& pc) override {
+        if (&pc != &m_pcA)
+            return "";
+        fs::create_directories(m_pcA.c / "mods");
+        fs::copy_file(TestModuleDir() + "/accepting.so", m_pcA.c / "mods" / "QRN020.DLL");
+        return std::string("[") + kModuleKey +
+               "]\n\"ModulesPath020\"=\"C:\\\\mods\\\\QRN020.DLL\"\n";
+    }
+};
+
+TEST_F(ModuleReloadEndToEnd, AModuleAsksForAReloadAndEveryModuleHearsTheQuitAtTheEnd) {
+    ASSERT_TRUE(WaitUntil([&] { return ProcessMaps(*m_a, "QRN020.DLL"); })) << ReadAll(m_pcA.trace);
+    // Said back by the module, the command is the module's own request to reload.
+    EXPECT_TRUE(
+        Contains(Raw(InvokeModule("QRN020.DLL", "ReloadAllLibrary")), "NP_Exe_Result_Success"));
+    EXPECT_TRUE(WaitUntil([&] {
+        return Contains(ReadAll(m_pcA.trace),
+                        "ReloadAllLibrary: loaded again: QRN001.DLL, QRN020.DLL");
+    })) << ReadAll(m_pcA.trace);
+    EXPECT_TRUE(ProcessMaps(*m_a, "QRN020.DLL"));
+    // The modules are back and take commands again: the built-in one greets its twin.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Contains(Raw(InvokeModule("QRN001.DLL", "SayHello")), "NP_Exe_Result_Success");
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ReadAll(m_pcB.trace), "<Op>Hello</Op>"); }))
+        << ReadAll(m_pcB.trace);
+
+    // Closing pontix tells every module before it is unloaded.
+    ASSERT_TRUE(platform::SendTerminationSignal(m_a->Pid()));
+    ASSERT_TRUE(m_a->Wait(30000));
+    EXPECT_EQ(m_a->ExitCode(), 0);
+    m_a.reset();
+    const std::string trace = ReadAll(m_pcA.trace);
+    EXPECT_TRUE(Contains(trace, "SkarrowQuit taken by: QRN001.DLL, QRN020.DLL")) << trace;
+}
+
 } // namespace
 } // namespace pontix::test
