@@ -57,7 +57,7 @@ namespace {
 constexpr std::uint32_t kNetworkProgramChanged = 4036;
 
 const char* const kHelp =
-    "usage: pontix [--headless | --show] [Driver <letter>] [-GS:...]\n"
+    "usage: pontix [--headless | --show] [--read-only] [Driver <letter>] [-GS:...]\n"
     "\n"
     "Drives one end of the bridge cable and keeps the message link with the Pontix on the\n"
     "other PC. The bridge drive comes from the drive table (drives.ini in the configuration\n"
@@ -65,6 +65,9 @@ const char* const kHelp =
     "\n"
     "  --headless   run without windows (the only front end of this build)\n"
     "  --show       show the main window at once (no windows in this build: as --headless)\n"
+    "  --read-only  this PC's files are read-only for the other PC during this run: it may\n"
+    "               list and copy them but not write, delete, rename or make folders\n"
+    "               (every run starts writable otherwise)\n"
     "  --help       this text\n"
     "\n"
     "SIGTERM and SIGINT end the program as closing its window does.\n"
@@ -159,6 +162,7 @@ private:
 int main(int argc, char** argv) {
     using namespace pontix;
     std::vector<std::string> arguments;
+    bool readOnlyRun = false;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
         if (i > 0 && (word == "--help" || word == "-h")) {
@@ -167,6 +171,10 @@ int main(int argc, char** argv) {
         }
         if (i > 0 && (word == "--headless" || word == "--show"))
             continue;
+        if (i > 0 && word == "--read-only") {
+            readOnlyRun = true;
+            continue;
+        }
         arguments.push_back(word);
     }
 
@@ -224,6 +232,8 @@ int main(int argc, char** argv) {
                platform::kInvalidFileAttributes;
     });
     userSettings.Load();
+    if (readOnlyRun)
+        userSettings.WriteReadOnlyFlag(true);
     ServerKernelSettings serverSettings;
     serverSettings.m_readOnly = userSettings.ReadOnly();
     RemoteFileHooks fileService(trace, files, store, host, serverSettings);
