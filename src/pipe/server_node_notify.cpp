@@ -109,7 +109,7 @@ void CServerNodeNotify::DoRemoteRequest(const std::string& request) {
         PX_TRACE(m_trace, TraceChannel::General, "DoRemoteRequest(): Get update drive request");
         StartWorker([this] { CollectDriveInfo(); });
     } else if (Contains(request, "NP_Cmd_Invoke_App_On_Other_PC")) {
-        InvokeApp(request);
+        InvokeApp(request, pipe);
     } else if (Contains(request, "NP_Cmd_Get_Privilege_Info")) {
         AnswerPrivileges(pipe);
     } else {
@@ -156,17 +156,28 @@ void CServerNodeNotify::AnswerPrivileges(const std::string& pipe) {
     m_channel.Issue(answer.GetXML(), true);
 }
 
-void CServerNodeNotify::InvokeApp(const std::string& request) {
+void CServerNodeNotify::InvokeApp(const std::string& request, const std::string& pipe) {
     CXMLMsg asked;
     asked.Load(request);
     const std::string path = asked.GetValue("NP_Invoke_App_Path");
     const std::string parameters = asked.GetValue("NP_Invoke_App_Params");
     m_trace.Printf("Get remote request to invoke application, app: %s, parameters: %s",
                    path.c_str(), parameters.c_str());
-    if (path.empty())
-        return;
-    // Split into words as a command line would be, but no shell ever interprets them.
-    m_link.StartProgram(path, SplitParameters(parameters), m_host.ProgramFolder());
+    bool started = false;
+    // Starting a program for the other PC runs its choice of code here: only when the user
+    // said so.
+    if (!m_host.AcceptRemoteRun()) {
+        m_trace.Printf("Remote request to invoke application refused (AcceptRemoteRun is not 1)");
+    } else if (!path.empty()) {
+        // Split into words as a command line would be, but no shell ever interprets them.
+        started = m_link.StartProgram(path, SplitParameters(parameters), m_host.ProgramFolder());
+    }
+    CXMLMsg answer;
+    answer.SetValue(kReplyPipeTag, pipe);
+    answer.SetValue("NP_Cmd", "NP_Cmd_General_Return_Status");
+    answer.SetValue("T1", started ? kSuccess : kFail);
+    answer.SetValue(kSessionTag, asked.GetValue(kSessionTag));
+    m_channel.Issue(answer.GetXML(), true);
 }
 
 void CServerNodeNotify::ForwardToClient(const std::string& request, std::string pipe) {

@@ -40,6 +40,8 @@ public:
     virtual bool UserIsAdministrator() = 0;
     // The folder of this program's file, where started programs run.
     virtual std::string ProgramFolder() = 0;
+    // Whether this PC's user lets the other PC start programs here.
+    virtual bool AcceptRemoteRun() = 0;
 };
 
 // The system generation this PC reports to the other PC's privilege questions.
@@ -78,7 +80,7 @@ private:
     void AnswerLogonUser(const std::string& request, const std::string& pipe);
     void AnswerCredentials(const std::string& request, const std::string& pipe);
     void AnswerPrivileges(const std::string& pipe);
-    void InvokeApp(const std::string& request);
+    void InvokeApp(const std::string& request, const std::string& pipe);
     void ForwardToClient(const std::string& request, std::string pipe);
     void InvokeNetworkModeProgram(const std::string& request, const std::string& pipe);
     void MoveFileToTrash(const std::string& request);

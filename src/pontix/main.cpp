@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
     copyDriver.SetDriver(&copier);
 
     // Requests the other PC's client programs send here over the U-Channel.
-    SystemRemoteRequestHost requestHost(files, systemInfo);
+    SystemRemoteRequestHost requestHost(files, systemInfo, registry);
     CServerNodeNotify forwarding(trace, pipeService.State(), serviceLink, pipeService.Channel(),
                                  pipeService.Notifier(), registry, requestHost);
     extraXml.SetForwarding(&forwarding);

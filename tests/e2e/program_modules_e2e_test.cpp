@@ -201,6 +201,12 @@ TEST_F(ProgramModulesEndToEnd, AClientOnTheOtherPcAnswersAndBServesWhatItKnowsIt
     EXPECT_FALSE(fs::exists(m_pcA.run / "pipe" / "E2E_Idle"));
 }
 
+// A program file of a PC that writes its arguments to a file beside it.
+void WriteRecordingProgram(const fs::path& program, const std::string& record) {
+    WriteFile(program, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/" + record + "\"\n");
+    fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
+}
+
 // PC A has a module of its own beside the built-in one: the test module, which says back
 // every command it is given.
 class ModuleReloadEndToEnd : public ProgramModulesEndToEnd {
@@ -239,6 +245,87 @@ TEST_F(ModuleReloadEndToEnd, AModuleAsksForAReloadAndEveryModuleHearsTheQuitAtTh
     m_a.reset();
     const std::string trace = ReadAll(m_pcA.trace);
     EXPECT_TRUE(Contains(trace, "SkarrowQuit taken by: QRN001.DLL, QRN020.DLL")) << trace;
+}
+
+// PC B's AcceptRemoteRun is the parameter.
+class RemoteRunEndToEnd : public ProgramModulesEndToEnd, public ::testing::WithParamInterface<int> {
+protected:
+    std::string Sections(const Pc& pc) override {
+        if (&pc != &m_pcB)
+            return "";
+        return std::string("[") + kModuleKey + "]\n\"AcceptRemoteRun\"=dword:0000000" +
+               std::to_string(GetParam()) + "\n";
+    }
+};
+
+TEST_P(RemoteRunEndToEnd, TheOtherPcStartsAProgramOnlyWhenItsUserAccepts) {
+    const bool accepted = GetParam() == 1;
+    WriteRecordingProgram(m_pcB.c / "run.sh", "ran.txt");
+    CtlProcess onA =
+        CtlOn(m_pcA, {"listen", "--name", "E2E_Run", "--count", "1", "--timeout", "60"});
+    ASSERT_TRUE(WaitUntil([&] { return Contains(onA.Out(), "listening on"); })) << onA.Err();
+    Raw("<ZEVMSG><NP_Cmd>NP_Cmd_Issue_Request_To_Remote</NP_Cmd><NP_Local_Request_Info_2>"
+        "<ZEVMSG><NP_Cmd>NP_Cmd_Invoke_App_On_Other_PC</NP_Cmd>"
+        "<NP_Invoke_App_Path>C:\\run.sh</NP_Invoke_App_Path>"
+        "<NP_Invoke_App_Params>one \"two three\"</NP_Invoke_App_Params>"
+        "<NP_Up_Notice_NamePipe_Name>\\\\.\\pipe\\E2E_Run</NP_Up_Notice_NamePipe_Name>"
+        "<NP_Async_Question_Answer_Session_ID>5</NP_Async_Question_Answer_Session_ID>"
+        "</ZEVMSG></NP_Local_Request_Info_2></ZEVMSG>");
+    // The asker hears the outcome either way.
+    EXPECT_EQ(onA.Finish(), 0) << onA.Out() << onA.Err() << ReadAll(m_pcB.trace);
+    const std::string answer = onA.Out();
+    EXPECT_TRUE(Contains(answer, "<NP_Cmd>NP_Cmd_General_Return_Status</NP_Cmd>")) << answer;
+    EXPECT_TRUE(Contains(answer, "<NP_Async_Question_Answer_Session_ID>5<")) << answer;
+    if (accepted) {
+        EXPECT_TRUE(Contains(answer, "<T1>NP_Exe_Result_Success</T1>")) << answer;
+        EXPECT_TRUE(WaitUntil([&] { return ReadAll(m_pcB.c / "ran.txt") == "one two three\n"; }))
+            << ReadAll(m_pcB.trace);
+    } else {
+        EXPECT_TRUE(Contains(answer, "<T1>NP_Exe_Result_Fail</T1>")) << answer;
+        EXPECT_TRUE(Contains(ReadAll(m_pcB.trace), "refused (AcceptRemoteRun is not 1)"))
+            << ReadAll(m_pcB.trace);
+        EXPECT_FALSE(fs::exists(m_pcB.c / "ran.txt"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AcceptRemoteRun, RemoteRunEndToEnd, ::testing::Values(0, 1));
+
+// PC A's pontix finds a stand-in for the desktop's opener first in its PATH, which notes
+// what it was asked to open.
+class OpenOnThisPcEndToEnd : public ProgramModulesEndToEnd {
+protected:
+    void SetUp() override {
+        m_path = platform::GetEnv("PATH");
+        const fs::path bin = m_dir.path() / "bin";
+        WriteRecordingProgram(bin / "xdg-open", "opened.txt");
+        platform::SetEnv("PATH", bin.string() + ":" + m_path.value_or("/usr/bin:/bin"));
+        ProgramModulesEndToEnd::SetUp();
+    }
+    void TearDown() override {
+        ProgramModulesEndToEnd::TearDown();
+        if (m_path)
+            platform::SetEnv("PATH", *m_path);
+    }
+    std::optional<std::string> m_path;
+};
+
+TEST_F(OpenOnThisPcEndToEnd, ADocumentOpensWithTheUsersProgramAndAProgramStartsItself) {
+    const auto invoke = [](const std::string& path, const std::string& parameters) {
+        return "<ZEVMSG><NP_Cmd>NP_Cmd_Invoke_App_On_This_PC</NP_Cmd><NP_Invoke_App_Path>" + path +
+               "</NP_Invoke_App_Path><NP_Invoke_App_Params>" + parameters +
+               "</NP_Invoke_App_Params></ZEVMSG>";
+    };
+    WriteFile(m_pcA.c / "notes.txt", "a document");
+    EXPECT_TRUE(Contains(Raw(invoke("C:\\notes.txt", "")), "NP_Exe_Result_Success"));
+    EXPECT_TRUE(WaitUntil([&] {
+        return ReadAll(m_dir.path() / "bin" / "opened.txt") ==
+               (m_pcA.c / "notes.txt").string() + "\n";
+    })) << ReadAll(m_pcA.trace);
+
+    WriteRecordingProgram(m_pcA.c / "run.sh", "ran.txt");
+    EXPECT_TRUE(Contains(Raw(invoke("C:\\run.sh", "x y")), "NP_Exe_Result_Success"));
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(m_pcA.c / "ran.txt") == "x y\n"; }))
+        << ReadAll(m_pcA.trace);
 }
 
 } // namespace

@@ -34,12 +34,14 @@ public:
     }
     bool UserIsAdministrator() override { return m_administrator; }
     std::string ProgramFolder() override { return "/opt/pontix"; }
+    bool AcceptRemoteRun() override { return m_acceptRun; }
 
     std::vector<std::u16string> Trashed() {
         std::lock_guard lock(m_lock);
         return m_trashed;
     }
     bool m_administrator = false;
+    bool m_acceptRun = false;
 
 private:
     std::mutex m_lock;
@@ -189,16 +191,34 @@ TEST_F(ForwardingTest, DriveUpdatesAreSkippedWhileACopyRuns) {
     EXPECT_EQ(listener.Notices().size(), 1u);
 }
 
-TEST_F(ForwardingTest, ProgramsStartWithoutAShellInTheProgramFolder) {
-    node.DoRemoteRequest("<ZEVMSG><NP_Cmd>NP_Cmd_Invoke_App_On_Other_PC</NP_Cmd>"
-                         "<NP_Invoke_App_Path>/usr/bin/viewer</NP_Invoke_App_Path>"
-                         "<NP_Invoke_App_Params>\"a b.txt\" ;rm</NP_Invoke_App_Params></ZEVMSG>");
+TEST_F(ForwardingTest, ProgramsStartOnlyWhenAcceptedAndWithoutAShellInTheProgramFolder) {
+    const std::string request =
+        "<ZEVMSG><NP_Cmd>NP_Cmd_Invoke_App_On_Other_PC</NP_Cmd>"
+        "<NP_Invoke_App_Path>/usr/bin/viewer</NP_Invoke_App_Path>"
+        "<NP_Invoke_App_Params>\"a b.txt\" ;rm</NP_Invoke_App_Params>"
+        "<NP_Up_Notice_NamePipe_Name>\\\\.\\pipe\\asker</NP_Up_Notice_NamePipe_Name>"
+        "<NP_Async_Question_Answer_Session_ID>9</NP_Async_Question_Answer_Session_ID></ZEVMSG>";
+    // Not accepted: nothing starts and the asker hears it failed.
+    node.DoRemoteRequest(request);
+    EXPECT_TRUE(link.StartedPrograms().empty());
+    auto issued = IssuedAfterWorkers();
+    ASSERT_EQ(issued.size(), 1u);
+    EXPECT_EQ(Value(Payload(issued[0]), "NP_Cmd"), "NP_Cmd_General_Return_Status");
+    EXPECT_EQ(Value(Payload(issued[0]), "T1"), "NP_Exe_Result_Fail");
+    EXPECT_EQ(Value(Payload(issued[0]), "NP_Up_Notice_NamePipe_Name"), "\\\\.\\pipe\\asker");
+    EXPECT_EQ(Value(Payload(issued[0]), "NP_Async_Question_Answer_Session_ID"), "9");
+
+    host.m_acceptRun = true;
+    link.ClearIssued();
+    node.DoRemoteRequest(request);
     const auto started = link.StartedPrograms();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].path, "/usr/bin/viewer");
     EXPECT_EQ(started[0].arguments, (std::vector<std::string>{"a b.txt", ";rm"}));
     EXPECT_EQ(started[0].workingFolder, "/opt/pontix");
-    EXPECT_TRUE(IssuedAfterWorkers().empty()) << "nothing is answered";
+    issued = IssuedAfterWorkers();
+    ASSERT_EQ(issued.size(), 1u);
+    EXPECT_EQ(Value(Payload(issued[0]), "T1"), "NP_Exe_Result_Success");
 }
 
 TEST_F(ForwardingTest, NetworkModeProgramStartsOnceAndBlocksClientRequests) {
