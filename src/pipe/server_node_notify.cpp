@@ -58,9 +58,9 @@ std::string ForwardedRequestText(const std::string& request) {
 CServerNodeNotify::CServerNodeNotify(Trace& trace, ServiceState& state, ServiceLink& link,
                                      UChannel& channel, ClientNotifier& notifier,
                                      RegistryAccess& registry, RemoteRequestHost& host,
-                                     SystemFlags flags)
+                                     CredentialGate& logonChecks, SystemFlags flags)
     : m_trace(trace), m_state(state), m_link(link), m_channel(channel), m_notifier(notifier),
-      m_registry(registry), m_host(host), m_flags(flags) {}
+      m_registry(registry), m_host(host), m_logonChecks(logonChecks), m_flags(flags) {}
 
 CServerNodeNotify::~CServerNodeNotify() {
     JoinWorkers();
@@ -131,9 +131,11 @@ void CServerNodeNotify::AnswerLogonUser(const std::string& request, const std::s
 void CServerNodeNotify::AnswerCredentials(const std::string& request, const std::string& pipe) {
     CXMLMsg asked;
     asked.Load(request);
-    const bool pass = m_host.CheckCredentials(asked.GetValue("NP_Misc_Logon_User_Domain_Name"),
-                                              asked.GetValue("NP_Misc_Logon_User_ID"),
-                                              asked.GetValue("NP_Misc_Logon_User_Password"));
+    const bool pass = m_logonChecks.Check([&] {
+        return m_host.CheckCredentials(asked.GetValue("NP_Misc_Logon_User_Domain_Name"),
+                                       asked.GetValue("NP_Misc_Logon_User_ID"),
+                                       asked.GetValue("NP_Misc_Logon_User_Password"));
+    });
     CXMLMsg answer;
     answer.SetValue(kReplyPipeTag, pipe);
     answer.SetValue("NP_Cmd", "NP_Cmd_Return_User_Logon_Result");

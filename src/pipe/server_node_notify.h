@@ -9,6 +9,7 @@
 #include "app/registry_access.h"
 #include "app/trace.h"
 #include "pipe/client_notifier.h"
+#include "pipe/credential_gate.h"
 #include "pipe/service_link.h"
 #include "pipe/service_state.h"
 #include "pipe/u_channel.h"
@@ -52,9 +53,10 @@ struct SystemFlags {
 
 class CServerNodeNotify {
 public:
+    // The other PC's password checks pass through logonChecks.
     CServerNodeNotify(Trace& trace, ServiceState& state, ServiceLink& link, UChannel& channel,
                       ClientNotifier& notifier, RegistryAccess& registry, RemoteRequestHost& host,
-                      SystemFlags flags = {});
+                      CredentialGate& logonChecks, SystemFlags flags = {});
     CServerNodeNotify(const CServerNodeNotify&) = delete;
     CServerNodeNotify& operator=(const CServerNodeNotify&) = delete;
     // Waits for the worker threads (each does one send).
@@ -94,6 +96,7 @@ private:
     ClientNotifier& m_notifier;
     RegistryAccess& m_registry;
     RemoteRequestHost& m_host;
+    CredentialGate& m_logonChecks;
     SystemFlags m_flags;
     std::mutex m_workersLock;
     std::vector<std::thread> m_workers;

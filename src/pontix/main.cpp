@@ -29,6 +29,7 @@
 #include "platform/path_translation.h"
 #include "platform/process.h"
 #include "platform/signal_wait.h"
+#include "platform/tick_count.h"
 #include "pontix/app_service_link.h"
 #include "pontix/extra_xml_router.h"
 #include "pontix/named_mutex_locks.h"
@@ -300,8 +301,9 @@ int main(int argc, char** argv) {
 
     // Requests the other PC's client programs send here over the U-Channel.
     SystemRemoteRequestHost requestHost(files, systemInfo, registry);
+    CredentialGate logonChecks(trace, [](std::uint32_t ms) { platform::SleepMs(ms); });
     CServerNodeNotify forwarding(trace, pipeService.State(), serviceLink, pipeService.Channel(),
-                                 pipeService.Notifier(), registry, requestHost);
+                                 pipeService.Notifier(), registry, requestHost, logonChecks);
     extraXml.SetForwarding(&forwarding);
     linkHooks.SetForwarding(&forwarding);
 

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         // Module messages traced on both PCs, so that the test sees what the twins said.
         for (const Pc* pc : {&m_pcA, &m_pcB})
-            pc->WriteRegistry("\"ShowDebugStringPXDLL\"=\"Y\"\n", Sections(*pc));
+            pc->WriteRegistry("\"ShowDebugStringPXDLL\"=\"Y\"\n" + TraceSwitches(), Sections(*pc));
         ProgramPairTest::SetUp();
         // Both module hosts have scanned their modules once the link came up.
         for (const Pc* pc : {&m_pcA, &m_pcB})
@@ -46,6 +46,8 @@ protected:
     }
     // Further registry keys of a PC, written before its pontix starts.
     virtual std::string Sections(const Pc& /*pc*/) { return ""; }
+    // Further trace switch lines of both PCs.
+    virtual std::string TraceSwitches() { return ""; }
 
     // The reply of pontix on PC A to a raw request.
     std::string Raw(const std::string& request) {
@@ -326,6 +328,40 @@ TEST_F(OpenOnThisPcEndToEnd, ADocumentOpensWithTheUsersProgramAndAProgramStartsI
     EXPECT_TRUE(Contains(Raw(invoke("C:\\run.sh", "x y")), "NP_Exe_Result_Success"));
     EXPECT_TRUE(WaitUntil([&] { return ReadAll(m_pcA.c / "ran.txt") == "x y\n"; }))
         << ReadAll(m_pcA.trace);
+}
+
+// The other PC's password checks: wrong ones slow the next ones down, and no password
+// reaches a trace on either PC.
+class LogonCheckEndToEnd : public ProgramModulesEndToEnd {
+protected:
+    std::string TraceSwitches() override { return "\"ShowDebugStringPX2\"=\"Y\"\n"; }
+};
+
+TEST_F(LogonCheckEndToEnd, FailedPasswordChecksWaitLongerEachTimeAndStaySecret) {
+    CtlProcess onA =
+        CtlOn(m_pcA, {"listen", "--name", "E2E_Logon", "--count", "3", "--timeout", "90"});
+    ASSERT_TRUE(WaitUntil([&] { return Contains(onA.Out(), "listening on"); })) << onA.Err();
+    for (int i = 1; i <= 3; ++i)
+        Raw("<ZEVMSG><NP_Cmd>NP_Cmd_Validate_User_Logon_Info</NP_Cmd>"
+            "<NP_Misc_Logon_User_ID>pontix-e2e-nobody</NP_Misc_Logon_User_ID>"
+            "<NP_Misc_Logon_User_Password>Guess-" +
+            std::to_string(i) +
+            "-Secret</NP_Misc_Logon_User_Password>"
+            "<NP_Up_Notice_NamePipe_Name>\\\\.\\pipe\\E2E_Logon</NP_Up_Notice_NamePipe_Name>"
+            "</ZEVMSG>");
+    EXPECT_EQ(onA.Finish(), 0) << onA.Out() << onA.Err() << ReadAll(m_pcB.trace);
+    const std::string answers = onA.Out();
+    size_t rejected = 0;
+    for (size_t at = answers.find("NP_Exe_Result_Reject_User_Logon"); at != std::string::npos;
+         at = answers.find("NP_Exe_Result_Reject_User_Logon", at + 1))
+        ++rejected;
+    EXPECT_EQ(rejected, 3u) << answers;
+
+    const std::string traceB = ReadAll(m_pcB.trace);
+    EXPECT_TRUE(Contains(traceB, "Logon check waits 1000 ms after 1 failed checks")) << traceB;
+    EXPECT_TRUE(Contains(traceB, "Logon check waits 2000 ms after 2 failed checks")) << traceB;
+    for (const std::string& trace : {traceB, ReadAll(m_pcA.trace)})
+        EXPECT_FALSE(Contains(trace, "-Secret")) << trace;
 }
 
 } // namespace

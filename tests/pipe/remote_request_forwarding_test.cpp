@@ -68,6 +68,11 @@ protected:
         return link.Issued();
     }
 
+    std::vector<std::uint32_t> Waits() {
+        std::lock_guard lock(m_waitLock);
+        return m_waits;
+    }
+
     Trace trace;
     ServiceState state;
     test::FakeServiceLink link;
@@ -75,7 +80,14 @@ protected:
     FakeRequestHost host;
     UChannel channel{trace, state, link};
     ClientNotifier notifier{trace, state, link, registry, 1 << 16};
-    CServerNodeNotify node{trace, state, link, channel, notifier, registry, host};
+    std::mutex m_waitLock;
+    std::vector<std::uint32_t> m_waits;
+    // The delays between password checks are recorded, not waited.
+    CredentialGate logonChecks{trace, [this](std::uint32_t ms) {
+                                   std::lock_guard lock(m_waitLock);
+                                   m_waits.push_back(ms);
+                               }};
+    CServerNodeNotify node{trace, state, link, channel, notifier, registry, host, logonChecks};
 };
 
 TEST_F(ForwardingTest, OperationReportsSetAndClearTheFlagWhereverTheNameAppears) {
@@ -219,6 +231,35 @@ TEST_F(ForwardingTest, ProgramsStartOnlyWhenAcceptedAndWithoutAShellInTheProgram
     issued = IssuedAfterWorkers();
     ASSERT_EQ(issued.size(), 1u);
     EXPECT_EQ(Value(Payload(issued[0]), "T1"), "NP_Exe_Result_Success");
+}
+
+TEST_F(ForwardingTest, FailedPasswordChecksSlowTheNextOnesDownUntilOnePasses) {
+    const auto validate = [](const char* password) {
+        return std::string("<ZEVMSG><NP_Cmd>NP_Cmd_Validate_User_Logon_Info</NP_Cmd>"
+                           "<NP_Misc_Logon_User_Domain_Name>PC-B</NP_Misc_Logon_User_Domain_Name>"
+                           "<NP_Misc_Logon_User_ID>anna</NP_Misc_Logon_User_ID>"
+                           "<NP_Misc_Logon_User_Password>") +
+               password + "</NP_Misc_Logon_User_Password></ZEVMSG>";
+    };
+    const struct {
+        const char* password;
+        const char* result;
+        std::vector<std::uint32_t> waitsSoFar;
+    } cases[] = {
+        {"wrong1", "NP_Exe_Result_Reject_User_Logon", {}},
+        {"wrong2", "NP_Exe_Result_Reject_User_Logon", {1000}},
+        {"wrong3", "NP_Exe_Result_Reject_User_Logon", {1000, 2000}},
+        {"right", "NP_Exe_Result_Pass_User_Logon", {1000, 2000, 4000}},
+        {"wrong4", "NP_Exe_Result_Reject_User_Logon", {1000, 2000, 4000}},
+    };
+    for (const auto& c : cases) {
+        link.ClearIssued();
+        node.DoRemoteRequest(validate(c.password));
+        const auto issued = IssuedAfterWorkers();
+        ASSERT_EQ(issued.size(), 1u) << c.password;
+        EXPECT_EQ(Value(Payload(issued[0]), "T1"), c.result) << c.password;
+        EXPECT_EQ(Waits(), c.waitsSoFar) << c.password;
+    }
 }
 
 TEST_F(ForwardingTest, NetworkModeProgramStartsOnceAndBlocksClientRequests) {
