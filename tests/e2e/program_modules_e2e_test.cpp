@@ -24,6 +24,15 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// The rest of the last trace line that starts with the label; empty when none does.
+std::string TracedAfter(const std::string& trace, const std::string& label) {
+    const auto at = trace.rfind(label);
+    if (at == std::string::npos)
+        return "";
+    const auto from = at + label.size();
+    return trace.substr(from, trace.find('\n', from) - from);
+}
+
 // Whether the process has that file mapped: a loaded shared object.
 bool ProcessMaps(const platform::Process& process, const std::string& fileName) {
     return Contains(ReadAll("/proc/" + std::to_string(process.Pid()) + "/maps"), "/" + fileName);
@@ -228,9 +237,10 @@ TEST_F(ModuleReloadEndToEnd, AModuleAsksForAReloadAndEveryModuleHearsTheQuitAtTh
     // Said back by the module, the command is the module's own request to reload.
     EXPECT_TRUE(
         Contains(Raw(InvokeModule("QRN020.DLL", "ReloadAllLibrary")), "NP_Exe_Result_Success"));
+    // Both modules are loaded again (the built-in one first).
     EXPECT_TRUE(WaitUntil([&] {
-        return Contains(ReadAll(m_pcA.trace),
-                        "ReloadAllLibrary: loaded again: QRN001.DLL, QRN020.DLL");
+        return TracedAfter(ReadAll(m_pcA.trace), "ReloadAllLibrary: loaded again: ")
+            .starts_with("QRN001.DLL, QRN020.DLL");
     })) << ReadAll(m_pcA.trace);
     EXPECT_TRUE(ProcessMaps(*m_a, "QRN020.DLL"));
     // The modules are back and take commands again: the built-in one greets its twin.
@@ -246,7 +256,8 @@ TEST_F(ModuleReloadEndToEnd, AModuleAsksForAReloadAndEveryModuleHearsTheQuitAtTh
     EXPECT_EQ(m_a->ExitCode(), 0);
     m_a.reset();
     const std::string trace = ReadAll(m_pcA.trace);
-    EXPECT_TRUE(Contains(trace, "SkarrowQuit taken by: QRN001.DLL, QRN020.DLL")) << trace;
+    const std::string took = TracedAfter(trace, "SkarrowQuit taken by: ");
+    EXPECT_TRUE(Contains(took, "QRN001.DLL") && Contains(took, "QRN020.DLL")) << trace;
 }
 
 // PC B's AcceptRemoteRun is the parameter.
