@@ -13,6 +13,7 @@ inline constexpr std::uint32_t kLoggedIn = 4025;          // the other PC answer
 inline constexpr std::uint32_t kRemoteListChanged = 4026; // logout or new remote drive list
 inline constexpr std::uint32_t kDeviceCheck = 4027;       // look at the bridge again
 inline constexpr std::uint32_t kLinkEvent = 4029;         // wParam: link event code
+inline constexpr std::uint32_t kReloadModules = 4037;     // unload and load every module again
 inline constexpr std::uint32_t kTransferIndicatorLamp = 32791;
 } // namespace frame_message
 

@@ -74,8 +74,9 @@ bool LanguageTexts::InitLang() {
         return true;
     };
     m_used = load();
-    PX_TRACE(m_trace, TraceChannel::General, "InitLang(): strLangFile: %s, bRet: %d",
-             m_languageFile.c_str(), m_used ? 1 : 0);
+    PX_TRACE(m_trace, TraceChannel::General,
+             "InitLang(): strLangFile: %s, bRet: %d, language %04x, section [%s]",
+             m_languageFile.c_str(), m_used ? 1 : 0, m_languageId, m_languageSection.c_str());
     return m_used;
 }
 

@@ -29,8 +29,12 @@ void UserSettings::Load() {
     }
     if (auto folder = ReadText("LastFolderAccessHex"))
         m_lastFolderAccessHex = *folder;
-    if (auto flag = m_registry.ReadDword(RegistryHive::CurrentUser, key, "ReadOnlyFlag"))
-        m_readOnly = *flag != 0;
+    // Each run starts writable: a read-only choice is made for one run (the explorer's
+    // Setup dialog, or the command line), so a stored one from an earlier run is reset.
+    m_readOnly = false;
+    const auto flag = m_registry.ReadDword(RegistryHive::CurrentUser, key, "ReadOnlyFlag");
+    if (!flag || *flag != 0)
+        m_registry.WriteDword(RegistryHive::CurrentUser, key, "ReadOnlyFlag", 0);
     ReadNetworkInstallationPath();
 }
 

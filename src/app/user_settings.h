@@ -20,8 +20,9 @@ public:
     UserSettings(RegistryAccess& registry, std::function<bool(const std::string&)> pathExists);
 
     // Start-up: creates the key with an empty "LastFolderAccessHex" and "ReadOnlyFlag" 0
-    // when it is missing, else reads those two and "NetworkInstallationPath". A missing
-    // value keeps its default.
+    // when it is missing, else reads "LastFolderAccessHex" and "NetworkInstallationPath" (a
+    // missing value keeps its default) and resets "ReadOnlyFlag" to 0: every run starts
+    // writable.
     void Load();
     // Re-reads "NetworkInstallationPath": taken only when the key and value exist and the
     // path exists; otherwise it is empty.

@@ -41,6 +41,8 @@ public:
     virtual void NoticeBadConnection() {}
     // The engine went into service: load the modules and their menus.
     virtual void OnEngineInService() {}
+    // A module asked for every module to be unloaded and loaded again, menus rebuilt.
+    virtual void ReloadModules() {}
     // Have the server kernel send its drive list to the other PC.
     virtual void SendDriveList() {}
     // Refill the transmit queue with file frames while it holds fewer than `limit` frames;

@@ -55,6 +55,7 @@ void CLibAgent::RescanModules() {
 }
 
 void CLibAgent::Scan(bool withCounts, bool reloadBuiltIn, int* toLoad, int* toUnload) {
+    std::lock_guard scanning(m_scanLock);
     if (withCounts)
         PX_TRACE(m_trace, TraceChannel::General, "DoScanDynamicLib.start\r\n");
     std::vector<ModulePath> load, unload;
@@ -86,6 +87,8 @@ void CLibAgent::Scan(bool withCounts, bool reloadBuiltIn, int* toLoad, int* toUn
 bool CLibAgent::LoadLib(const std::string& path, int moduleNumber, std::string& menuText) {
     menuText.clear();
     const std::string name = ModuleFileName(path);
+    // Held from the look-up until the new module is listed.
+    std::lock_guard loading(m_loadLock);
     if (auto loaded = FindByName(name)) {
         const bool ok = loaded->Load(path, moduleNumber);
         if (ok)
@@ -256,6 +259,26 @@ void CLibAgent::BroadcastToLibs(const std::string& text, bool& anyLoaded) {
     anyLoaded = !m_modules.empty();
     for (const auto& module : m_modules)
         module->Queue(text);
+}
+
+std::vector<std::string> CLibAgent::WaitInputsTaken(std::uint32_t boundMs) const {
+    std::vector<std::shared_ptr<CDynamicLib>> modules;
+    {
+        std::lock_guard lock(m_listLock);
+        modules = m_modules;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    auto allTaken = [&] {
+        return std::all_of(modules.begin(), modules.end(),
+                           [](const auto& module) { return module->QueuedTexts() == 0; });
+    };
+    while (!allTaken() && std::chrono::steady_clock::now() < end)
+        SleepMs(5);
+    std::vector<std::string> took;
+    for (const auto& module : modules)
+        if (module->QueuedTexts() == 0)
+            took.push_back(module->FileName());
+    return took;
 }
 
 bool CLibAgent::GetLibId(const std::string& fileName, std::uint16_t& moduleId) const {

@@ -59,6 +59,8 @@ public:
     void RescanModules();
 
     // ---- host operations
+    // A module of that file name that is loaded already is not loaded again (its version is
+    // read anew and its menu given again).
     bool LoadLib(const std::string& path, int moduleNumber, std::string& menuText);
     void FreeLib(const std::string& fileName);
     void FreeAll(std::uint32_t pauseMs);
@@ -67,6 +69,9 @@ public:
     bool SendToLib(const std::string& fileName, const std::string& text);
     bool SendToLibById(std::uint16_t moduleId, const std::string& text);
     void BroadcastToLibs(const std::string& text, bool& anyLoaded);
+    // Waits up to boundMs until every loaded module has taken the texts queued for it; the
+    // file names of those that did.
+    std::vector<std::string> WaitInputsTaken(std::uint32_t boundMs) const;
     bool GetLibId(const std::string& fileName, std::uint16_t& moduleId) const;
     void CheckRemoteLibInfo(const std::string& text);
     void OnModuleFetched(const std::string& localPath);
@@ -98,6 +103,11 @@ private:
     DynamicMenu& m_menu;
     ModuleHostOptions m_options;
     ModuleHostEvents* m_events = nullptr;
+
+    // One scan at a time (the login's scan may meet a rescan of a client program or a
+    // fetch's reload), and one load at a time, so that a module is never loaded twice.
+    std::mutex m_scanLock;
+    std::mutex m_loadLock;
 
     mutable std::mutex m_builtInLock;
     std::string m_builtInPath;

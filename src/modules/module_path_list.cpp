@@ -79,10 +79,14 @@ bool CModulePathList::RegisterModulePath(const std::string& path) {
                                 ValueName(ModuleNumberFromName(path)), path);
 }
 
-bool CModulePathList::AcceptRemoteModules() {
-    const auto value = m_registry.ReadDword(RegistryHive::CurrentUser, ModuleRegistrationKey(),
-                                            kAcceptRemoteModulesValue);
+bool AcceptedByUser(RegistryAccess& registry, const char* valueName) {
+    const auto value =
+        registry.ReadDword(RegistryHive::CurrentUser, ModuleRegistrationKey(), valueName);
     return value && *value == 1;
+}
+
+bool CModulePathList::AcceptRemoteModules() {
+    return AcceptedByUser(m_registry, kAcceptRemoteModulesValue);
 }
 
 void CModulePathList::Clear() {

@@ -16,6 +16,11 @@ std::string ModuleRegistrationKey();
 
 // Value next to the registration: 1 lets modules fetched from the other PC be loaded.
 inline constexpr const char* kAcceptRemoteModulesValue = "AcceptRemoteModules";
+// Value next to the registration: 1 lets the other PC start programs on this PC.
+inline constexpr const char* kAcceptRemoteRunValue = "AcceptRemoteRun";
+
+// Whether that DWORD next to the registration is 1 (missing: 0).
+bool AcceptedByUser(RegistryAccess& registry, const char* valueName);
 
 struct ModulePath {
     int m_number = 0;

@@ -16,6 +16,16 @@ namespace {
 
 constexpr std::uint32_t kReloadFreePauseMs = 100;
 constexpr std::uint32_t kReloadWaitMs = 500;
+// An idle module is polled every 500 ms: long enough for each to take the quit.
+constexpr std::uint32_t kQuitDeliveryBoundMs = 2000;
+constexpr const char* kQuitText = "<ZEVMSG><DynamicLibCmd>SkarrowQuit</DynamicLibCmd></ZEVMSG>";
+
+std::string JoinedNames(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
 
 } // namespace
 
@@ -107,10 +117,28 @@ void ModuleService::RescanModules() {
 }
 
 void ModuleService::ReloadModules() {
+    PX_TRACE(m_trace, TraceChannel::General, "ReloadAllLibrary: unloading the modules\r\n");
+    m_menu.DropAllMenus();
+    // The module that ran a command is unloaded with the others: its command is over.
+    m_router.SetRunningModuleId(0);
     m_agent.FreeAll(kReloadFreePauseMs);
     std::this_thread::sleep_for(std::chrono::milliseconds(kReloadWaitMs));
     m_agent.ReloadAll();
     SendDriveMap();
+    std::vector<std::string> names;
+    for (const CLibAgent::LoadedModule& module : m_agent.LoadedModules())
+        names.push_back(module.m_fileName);
+    PX_TRACE(m_trace, TraceChannel::General, "ReloadAllLibrary: loaded again: %s\r\n",
+             JoinedNames(names).c_str());
+}
+
+void ModuleService::Shutdown(std::uint32_t pauseMs) {
+    bool any = false;
+    m_agent.BroadcastToLibs(kQuitText, any);
+    if (any)
+        PX_TRACE(m_trace, TraceChannel::General, "SkarrowQuit taken by: %s\r\n",
+                 JoinedNames(m_agent.WaitInputsTaken(kQuitDeliveryBoundMs)).c_str());
+    m_agent.FreeAll(pauseMs);
 }
 
 void ModuleService::SendDriveMap() {

@@ -51,12 +51,14 @@ public:
     void OnLinkUp();
     // "NP_Cmd_Rescan_Dll_Module".
     void RescanModules();
-    // Window message 4037: unload everything, wait, load again.
+    // Window message 4037 (a module asked with "ReloadAllLibrary"): drop the menus and the
+    // running command, unload everything, wait, load again with the menus.
     void ReloadModules();
     // Window message 4033.
     void ReleaseFailed() { m_agent.ReleaseFailed(); }
-    // Closing the main frame and the program's end.
-    void Shutdown(std::uint32_t pauseMs = 0) { m_agent.FreeAll(pauseMs); }
+    // Closing the main frame and the program's end: the modules hear "SkarrowQuit" (each
+    // gets a moment to take it) and are unloaded.
+    void Shutdown(std::uint32_t pauseMs = 0);
 
     // ---- the kernels' calls (KernelHost)
     bool ModuleData(const std::string& moduleName, const std::string& xml);

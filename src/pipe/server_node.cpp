@@ -651,7 +651,7 @@ bool CServerNode::InvokeApp(CXMLMsg& request) {
              path.c_str(), parameters.c_str(), working.c_str());
     if (path.empty())
         return false;
-    return m_link.StartProgram(path, SplitParameters(parameters), working);
+    return m_link.OpenOrStart(path, SplitParameters(parameters), working);
 }
 
 void CServerNode::AddDeviceFlag(CXMLMsg& reply) {

@@ -58,9 +58,9 @@ std::string ForwardedRequestText(const std::string& request) {
 CServerNodeNotify::CServerNodeNotify(Trace& trace, ServiceState& state, ServiceLink& link,
                                      UChannel& channel, ClientNotifier& notifier,
                                      RegistryAccess& registry, RemoteRequestHost& host,
-                                     SystemFlags flags)
+                                     CredentialGate& logonChecks, SystemFlags flags)
     : m_trace(trace), m_state(state), m_link(link), m_channel(channel), m_notifier(notifier),
-      m_registry(registry), m_host(host), m_flags(flags) {}
+      m_registry(registry), m_host(host), m_logonChecks(logonChecks), m_flags(flags) {}
 
 CServerNodeNotify::~CServerNodeNotify() {
     JoinWorkers();
@@ -109,7 +109,7 @@ void CServerNodeNotify::DoRemoteRequest(const std::string& request) {
         PX_TRACE(m_trace, TraceChannel::General, "DoRemoteRequest(): Get update drive request");
         StartWorker([this] { CollectDriveInfo(); });
     } else if (Contains(request, "NP_Cmd_Invoke_App_On_Other_PC")) {
-        InvokeApp(request);
+        InvokeApp(request, pipe);
     } else if (Contains(request, "NP_Cmd_Get_Privilege_Info")) {
         AnswerPrivileges(pipe);
     } else {
@@ -131,9 +131,11 @@ void CServerNodeNotify::AnswerLogonUser(const std::string& request, const std::s
 void CServerNodeNotify::AnswerCredentials(const std::string& request, const std::string& pipe) {
     CXMLMsg asked;
     asked.Load(request);
-    const bool pass = m_host.CheckCredentials(asked.GetValue("NP_Misc_Logon_User_Domain_Name"),
-                                              asked.GetValue("NP_Misc_Logon_User_ID"),
-                                              asked.GetValue("NP_Misc_Logon_User_Password"));
+    const bool pass = m_logonChecks.Check([&] {
+        return m_host.CheckCredentials(asked.GetValue("NP_Misc_Logon_User_Domain_Name"),
+                                       asked.GetValue("NP_Misc_Logon_User_ID"),
+                                       asked.GetValue("NP_Misc_Logon_User_Password"));
+    });
     CXMLMsg answer;
     answer.SetValue(kReplyPipeTag, pipe);
     answer.SetValue("NP_Cmd", "NP_Cmd_Return_User_Logon_Result");
@@ -156,17 +158,28 @@ void CServerNodeNotify::AnswerPrivileges(const std::string& pipe) {
     m_channel.Issue(answer.GetXML(), true);
 }
 
-void CServerNodeNotify::InvokeApp(const std::string& request) {
+void CServerNodeNotify::InvokeApp(const std::string& request, const std::string& pipe) {
     CXMLMsg asked;
     asked.Load(request);
     const std::string path = asked.GetValue("NP_Invoke_App_Path");
     const std::string parameters = asked.GetValue("NP_Invoke_App_Params");
     m_trace.Printf("Get remote request to invoke application, app: %s, parameters: %s",
                    path.c_str(), parameters.c_str());
-    if (path.empty())
-        return;
-    // Split into words as a command line would be, but no shell ever interprets them.
-    m_link.StartProgram(path, SplitParameters(parameters), m_host.ProgramFolder());
+    bool started = false;
+    // Starting a program for the other PC runs its choice of code here: only when the user
+    // said so.
+    if (!m_host.AcceptRemoteRun()) {
+        m_trace.Printf("Remote request to invoke application refused (AcceptRemoteRun is not 1)");
+    } else if (!path.empty()) {
+        // Split into words as a command line would be, but no shell ever interprets them.
+        started = m_link.StartProgram(path, SplitParameters(parameters), m_host.ProgramFolder());
+    }
+    CXMLMsg answer;
+    answer.SetValue(kReplyPipeTag, pipe);
+    answer.SetValue("NP_Cmd", "NP_Cmd_General_Return_Status");
+    answer.SetValue("T1", started ? kSuccess : kFail);
+    answer.SetValue(kSessionTag, asked.GetValue(kSessionTag));
+    m_channel.Issue(answer.GetXML(), true);
 }
 
 void CServerNodeNotify::ForwardToClient(const std::string& request, std::string pipe) {

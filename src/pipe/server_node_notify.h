@@ -9,6 +9,7 @@
 #include "app/registry_access.h"
 #include "app/trace.h"
 #include "pipe/client_notifier.h"
+#include "pipe/credential_gate.h"
 #include "pipe/service_link.h"
 #include "pipe/service_state.h"
 #include "pipe/u_channel.h"
@@ -40,6 +41,8 @@ public:
     virtual bool UserIsAdministrator() = 0;
     // The folder of this program's file, where started programs run.
     virtual std::string ProgramFolder() = 0;
+    // Whether this PC's user lets the other PC start programs here.
+    virtual bool AcceptRemoteRun() = 0;
 };
 
 // The system generation this PC reports to the other PC's privilege questions.
@@ -50,9 +53,10 @@ struct SystemFlags {
 
 class CServerNodeNotify {
 public:
+    // The other PC's password checks pass through logonChecks.
     CServerNodeNotify(Trace& trace, ServiceState& state, ServiceLink& link, UChannel& channel,
                       ClientNotifier& notifier, RegistryAccess& registry, RemoteRequestHost& host,
-                      SystemFlags flags = {});
+                      CredentialGate& logonChecks, SystemFlags flags = {});
     CServerNodeNotify(const CServerNodeNotify&) = delete;
     CServerNodeNotify& operator=(const CServerNodeNotify&) = delete;
     // Waits for the worker threads (each does one send).
@@ -78,7 +82,7 @@ private:
     void AnswerLogonUser(const std::string& request, const std::string& pipe);
     void AnswerCredentials(const std::string& request, const std::string& pipe);
     void AnswerPrivileges(const std::string& pipe);
-    void InvokeApp(const std::string& request);
+    void InvokeApp(const std::string& request, const std::string& pipe);
     void ForwardToClient(const std::string& request, std::string pipe);
     void InvokeNetworkModeProgram(const std::string& request, const std::string& pipe);
     void MoveFileToTrash(const std::string& request);
@@ -92,6 +96,7 @@ private:
     ClientNotifier& m_notifier;
     RegistryAccess& m_registry;
     RemoteRequestHost& m_host;
+    CredentialGate& m_logonChecks;
     SystemFlags m_flags;
     std::mutex m_workersLock;
     std::vector<std::thread> m_workers;

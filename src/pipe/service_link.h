@@ -53,6 +53,11 @@ public:
     // started.
     virtual bool StartProgram(const std::string& path, const std::vector<std::string>& arguments,
                               const std::string& workingFolder) = 0;
+    // Opens what the path names as the user would by opening it: a program file (or a bare
+    // name, searched in PATH) is started as StartProgram does; a document, folder or URL is
+    // opened with the program the user chose for it (the arguments then do not apply).
+    virtual bool OpenOrStart(const std::string& path, const std::vector<std::string>& arguments,
+                             const std::string& workingFolder) = 0;
     virtual bool FileExists(const std::string& path) = 0;
     // Whether a program that this process started under that file name still runs.
     virtual bool ProgramRunning(const std::string& fileName) = 0;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -124,6 +125,12 @@ int CurrentProcessId() {
 
 uint32_t CurrentUserId() {
     return static_cast<uint32_t>(::geteuid());
+}
+
+bool IsProgramFile(const std::string& nativePath) {
+    struct stat status {};
+    return ::stat(nativePath.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ::access(nativePath.c_str(), X_OK) == 0;
 }
 
 bool OpenDocument(const std::string& nativePathOrUrl) {

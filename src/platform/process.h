@@ -47,6 +47,9 @@ private:
 int CurrentProcessId();
 uint32_t CurrentUserId();
 
+// Whether the path names a regular file that this user may run.
+bool IsProgramFile(const std::string& nativePath);
+
 // Opens a document or folder with the user's chosen program ("xdg-open <target>"), without
 // waiting for it. False (2) when xdg-open cannot be started.
 bool OpenDocument(const std::string& nativePathOrUrl);

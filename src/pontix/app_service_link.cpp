@@ -125,6 +125,19 @@ bool AppServiceLink::StartProgram(const std::string& path,
     return true;
 }
 
+bool AppServiceLink::OpenOrStart(const std::string& path, const std::vector<std::string>& arguments,
+                                 const std::string& workingFolder) {
+    const std::string native = Native(path);
+    if (native.find('/') == std::string::npos || platform::IsProgramFile(native))
+        return StartProgram(path, arguments, workingFolder);
+    if (!platform::OpenDocument(native)) {
+        PX_TRACE(m_trace, TraceChannel::Pipe, "AppServiceLink: %s could not be opened",
+                 native.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool AppServiceLink::FileExists(const std::string& path) {
     std::error_code error;
     return std::filesystem::exists(Native(path), error);

@@ -47,6 +47,8 @@ public:
     void ClearHostsStatusText() override {}
     bool StartProgram(const std::string& path, const std::vector<std::string>& arguments,
                       const std::string& workingFolder) override;
+    bool OpenOrStart(const std::string& path, const std::vector<std::string>& arguments,
+                     const std::string& workingFolder) override;
     bool FileExists(const std::string& path) override;
     bool ProgramRunning(const std::string& fileName) override;
 

@@ -1,6 +1,7 @@
 // pontix: drives one end of the bridge cable and keeps the message link with the other PC.
 #include "app/command_line.h"
 #include "app/frame_messages.h"
+#include "app/language_id.h"
 #include "app/language_texts.h"
 #include "app/mailbox.h"
 #include "app/platform_config_access.h"
@@ -22,11 +23,13 @@
 #include "pipe/pipe_service.h"
 #include "pipe/pipe_user_interaction.h"
 #include "platform/drive_table.h"
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "platform/path_translation.h"
 #include "platform/process.h"
 #include "platform/signal_wait.h"
+#include "platform/tick_count.h"
 #include "pontix/app_service_link.h"
 #include "pontix/extra_xml_router.h"
 #include "pontix/named_mutex_locks.h"
@@ -62,7 +65,7 @@ constexpr std::chrono::seconds kTerminationGrace{5};
 constexpr int kExitTerminated = 143;
 
 const char* const kHelp =
-    "usage: pontix [--headless | --show] [Driver <letter>] [-GS:...]\n"
+    "usage: pontix [--headless | --show] [--read-only] [Driver <letter>] [-GS:...]\n"
     "\n"
     "Drives one end of the bridge cable and keeps the message link with the Pontix on the\n"
     "other PC. The bridge drive comes from the drive table (drives.ini in the configuration\n"
@@ -70,6 +73,9 @@ const char* const kHelp =
     "\n"
     "  --headless   run without windows (the only front end of this build)\n"
     "  --show       show the main window at once (no windows in this build: as --headless)\n"
+    "  --read-only  this PC's files are read-only for the other PC during this run: it may\n"
+    "               list and copy them but not write, delete, rename or make folders\n"
+    "               (every run starts writable otherwise)\n"
     "  --help       this text\n"
     "\n"
     "SIGTERM and SIGINT end the program as closing its window does; when that takes more\n"
@@ -165,6 +171,7 @@ private:
 int main(int argc, char** argv) {
     using namespace pontix;
     std::vector<std::string> arguments;
+    bool readOnlyRun = false;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
         if (i > 0 && (word == "--help" || word == "-h")) {
@@ -173,6 +180,10 @@ int main(int argc, char** argv) {
         }
         if (i > 0 && (word == "--headless" || word == "--show"))
             continue;
+        if (i > 0 && word == "--read-only") {
+            readOnlyRun = true;
+            continue;
+        }
         arguments.push_back(word);
     }
 
@@ -230,6 +241,8 @@ int main(int argc, char** argv) {
                platform::kInvalidFileAttributes;
     });
     userSettings.Load();
+    if (readOnlyRun)
+        userSettings.WriteReadOnlyFlag(true);
     ServerKernelSettings serverSettings;
     serverSettings.m_readOnly = userSettings.ReadOnly();
     RemoteFileHooks fileService(trace, files, store, host, serverSettings);
@@ -281,7 +294,7 @@ int main(int argc, char** argv) {
     PlatformProfileAccess profile;
     LanguageTexts texts(
         profile, std::filesystem::path(folders.programPath).parent_path().string(),
-        [] { return std::uint16_t{0x409}; }, trace);
+        [] { return UserLanguageId(platform::GetEnv); }, trace);
     texts.InitLang();
     const HostServices hostServices{hostShared, interaction, texts, files, trace};
     CLocalHost localHost(hostServices, registry);
@@ -295,9 +308,10 @@ int main(int argc, char** argv) {
     copyDriver.SetDriver(&copier);
 
     // Requests the other PC's client programs send here over the U-Channel.
-    SystemRemoteRequestHost requestHost(files, systemInfo);
+    SystemRemoteRequestHost requestHost(files, systemInfo, registry);
+    CredentialGate logonChecks(trace, [](std::uint32_t ms) { platform::SleepMs(ms); });
     CServerNodeNotify forwarding(trace, pipeService.State(), serviceLink, pipeService.Channel(),
-                                 pipeService.Notifier(), registry, requestHost);
+                                 pipeService.Notifier(), registry, requestHost, logonChecks);
     extraXml.SetForwarding(&forwarding);
     linkHooks.SetForwarding(&forwarding);
 

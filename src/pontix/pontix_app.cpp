@@ -184,6 +184,9 @@ std::intptr_t CPontixApp::HandleMessage(const FrameMessage& message) {
         if (m_link.State().m_fRemoteAppOn.load() != 0)
             m_services.OnLoginAnswered();
         break;
+    case frame_message::kReloadModules:
+        m_services.ReloadModules();
+        break;
     case frame_message::kTransferIndicator:
         if (message.wParam == frame_message::kTransferIndicatorLamp)
             m_transferIndicator.store(message.lParam != 0);
@@ -244,7 +247,10 @@ void CPontixApp::CleanFunction() {
     PX_TRACE(m_trace, TraceChannel::General, "PX::CleanFunction start...");
     SetExitCode(ExitCode::NoBridge);
     LinkState& state = m_link.State();
-    state.appExiting.store(true);
+    // Several link threads may find the bridge gone; the client programs hear it once,
+    // before the program closes.
+    if (!state.appExiting.exchange(true))
+        m_services.CleanFunction();
     PX_TRACE(m_trace, TraceChannel::General, "PX::CleanFunction m_pZev start...");
     state.m_pZev.Set(nullptr);
     PX_TRACE(m_trace, TraceChannel::General, "PX::CleanFunction m_pZev end...");

@@ -76,6 +76,10 @@ public:
             service->Notifier().NoticeBadConnection();
     }
     void OnEngineInService() override { m_files.OnEngineInService(); }
+    void ReloadModules() override {
+        if (ModuleService* modules = m_modules.load())
+            modules->ReloadModules();
+    }
     void SendDriveList() override { m_files.SendDriveList(); }
     std::optional<std::size_t> FillTxQueue(std::size_t limit) override {
         return m_files.FillTxQueue(limit);

@@ -1,5 +1,6 @@
 #include "pontix/system_remote_request_host.h"
 
+#include "modules/module_path_list.h"
 #include "platform/ascii_text.h"
 #include "platform/folders.h"
 #include "platform/system_identity.h"
@@ -39,6 +40,10 @@ bool SystemRemoteRequestHost::UserIsAdministrator() {
 
 std::string SystemRemoteRequestHost::ProgramFolder() {
     return platform::ProgramFolder();
+}
+
+bool SystemRemoteRequestHost::AcceptRemoteRun() {
+    return AcceptedByUser(m_registry, kAcceptRemoteRunValue);
 }
 
 } // namespace pontix

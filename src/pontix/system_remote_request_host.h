@@ -3,6 +3,7 @@
 // What the forwarding of the other PC's requests asks of this PC, on Linux: the system
 // information, the freedesktop Trash, the user's account and this program's folder.
 
+#include "app/registry_access.h"
 #include "pipe/server_node_notify.h"
 #include "platform/file_system.h"
 #include "sysinfo/system_info.h"
@@ -11,8 +12,9 @@ namespace pontix {
 
 class SystemRemoteRequestHost : public RemoteRequestHost {
 public:
-    SystemRemoteRequestHost(const platform::FileSystem& files, SystemInfoComposer& composer)
-        : m_files(files), m_composer(composer) {}
+    SystemRemoteRequestHost(const platform::FileSystem& files, SystemInfoComposer& composer,
+                            RegistryAccess& registry)
+        : m_files(files), m_composer(composer), m_registry(registry) {}
 
     std::string ComposeSystemInfoText() override;
     bool MoveToTrash(const std::vector<std::u16string>& paths) override;
@@ -24,10 +26,13 @@ public:
                           const std::string& password) override;
     bool UserIsAdministrator() override;
     std::string ProgramFolder() override;
+    // The DWORD "AcceptRemoteRun" beside the module registrations is 1.
+    bool AcceptRemoteRun() override;
 
 private:
     const platform::FileSystem& m_files;
     SystemInfoComposer& m_composer;
+    RegistryAccess& m_registry;
 };
 
 } // namespace pontix

@@ -29,10 +29,10 @@ TEST(PlatformConfig, TwoInstancesKeepTheirOwnSettings) {
 
     UserSettings settingsA(registryA, [](const std::string&) { return false; });
     settingsA.Load();
-    ASSERT_TRUE(settingsA.WriteReadOnlyFlag(true));
+    ASSERT_TRUE(settingsA.WriteLastFolderAccessHex("433A5C"));
     UserSettings again(registryA, [](const std::string&) { return false; });
     again.Load();
-    EXPECT_TRUE(again.ReadOnly());
+    EXPECT_EQ(again.LastFolderAccessHex(), "433A5C");
     EXPECT_FALSE(registryB.KeyExists(RegistryHive::CurrentUser, UserSettingsKey()));
 }
 

@@ -30,12 +30,14 @@ TEST(UserSettings, ExistingValuesAreRead) {
                           [](const std::string& path) { return path == "C:\\Suite\\net.exe"; });
     settings.Load();
     EXPECT_EQ(settings.LastFolderAccessHex(), "433A5C");
-    EXPECT_TRUE(settings.ReadOnly());
     EXPECT_EQ(settings.NetworkInstallationPath(), "C:\\Suite\\net.exe");
-
-    ASSERT_TRUE(settings.WriteReadOnlyFlag(false));
-    ASSERT_TRUE(settings.WriteLastFolderAccessHex("443A5C"));
+    // A read-only choice lasts one run: the stored one of an earlier run is reset.
+    EXPECT_FALSE(settings.ReadOnly());
     EXPECT_EQ(registry.ReadDword(RegistryHive::CurrentUser, kKey, "ReadOnlyFlag"), 0u);
+
+    ASSERT_TRUE(settings.WriteReadOnlyFlag(true));
+    ASSERT_TRUE(settings.WriteLastFolderAccessHex("443A5C"));
+    EXPECT_EQ(registry.ReadDword(RegistryHive::CurrentUser, kKey, "ReadOnlyFlag"), 1u);
     EXPECT_EQ(registry.ReadText(RegistryHive::CurrentUser, kKey, "LastFolderAccessHex"), "443A5C");
 }
 

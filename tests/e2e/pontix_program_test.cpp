@@ -123,6 +123,46 @@ TEST_F(PontixProgram, WithoutABridgeTheProgramEnds) {
     EXPECT_EQ(Finish(*process), 2) << pc.Trace();
 }
 
+TEST_F(PontixProgram, TheLanguageFollowsTheUsersLocale) {
+    // A copy of the program beside a language file that leaves the language to the user.
+    const fs::path program = dir.path() / "prog" / "pontix";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(PontixProgramPath(), program);
+    std::ofstream(program.parent_path() / "PontixLang.ini")
+        << "[Language]\nLanguage=0\n[Mapping]\nDefault=0409\n0407=German\n0c0c=CanadianFrench\n";
+    Pc pc(dir.path(), "lonely", "");
+
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        const char* traced;
+    } cases[] = {{"de_DE.UTF-8", "fr_CA.UTF-8", "language 0407, section [German]"},
+                 {"", "fr_CA.UTF-8", "language 0c0c, section [CanadianFrench]"}};
+    const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::optional<std::string> saved[3];
+    for (int i = 0; i < 3; ++i)
+        saved[i] = platform::GetEnv(names[i]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.traced);
+        fs::remove(pc.trace);
+        platform::SetEnv("LC_ALL", c.lcAll);
+        platform::UnsetEnv("LC_MESSAGES");
+        platform::SetEnv("LANG", c.lang);
+        platform::SetEnv("PONTIX_HOME", pc.home.string());
+        platform::SetEnv("PONTIX_RUNTIME_DIR", pc.run.string());
+        auto process = platform::Process::Start({program.string(), "--headless"});
+        ASSERT_TRUE(process);
+        EXPECT_EQ(Finish(*process), 2) << pc.Trace();
+        EXPECT_TRUE(pc.Traced(c.traced)) << pc.Trace();
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i])
+            platform::SetEnv(names[i], *saved[i]);
+        else
+            platform::UnsetEnv(names[i]);
+    }
+}
+
 TEST_F(PontixProgram, TwoProgramsSeeEachOtherComeAndGo) {
     Pc a(dir.path(), "a", Port(0)), b(dir.path(), "b", Port(1));
     auto first = a.Start();

@@ -180,5 +180,82 @@ TEST_F(PontixCtlEndToEnd, ATerminationSignalEndsPontixWhileItsServiceIsBusy) {
     EXPECT_NE(walk.Finish(30000), 0) << walk.Out() << walk.Err();
 }
 
+TEST_F(PontixCtlEndToEnd, ARegisteredClientHearsThatTheBridgeWasRemoved) {
+    CtlProcess listener = Ctl({"listen", "--name", "E2E_Removed", "--timeout", "120"});
+    ASSERT_TRUE(WaitUntil([&] { return listener.Out().find("listening on") != std::string::npos; }))
+        << listener.Err();
+
+    ASSERT_TRUE(platform::SendTerminationSignal(m_bridge->Pid()));
+    ASSERT_TRUE(m_bridge->Wait(15000));
+    m_bridge.reset();
+    // No bridge: pontix ends, having told the client program first.
+    ASSERT_TRUE(m_a->Wait(30000)) << ReadAll(m_pcA.trace);
+    EXPECT_EQ(m_a->ExitCode(), 2);
+    m_a.reset();
+    EXPECT_TRUE(WaitUntil([&] {
+        return listener.Out().find("notice: NP_Cmd_Notice_Device_Is_Removed") != std::string::npos;
+    })) << listener.Out()
+        << ReadAll(m_pcA.trace);
+}
+
+// PC B's read-only choice: the one stored by an earlier run, and the command-line switch.
+struct ReadOnlyCase {
+    const char* name;
+    bool storedFlag;
+    bool switchGiven;
+    bool readOnly;
+};
+
+class ReadOnlyExports : public ProgramPairTest, public ::testing::WithParamInterface<ReadOnlyCase> {
+protected:
+    ReadOnlyExports() : ProgramPairTest("pontixctl-read-only") {}
+    void SetUp() override {
+        if (GetParam().storedFlag)
+            m_pcB.WriteRegistry("", "[Software\\Pontix\\6611\\Pontix]\n"
+                                    "\"ReadOnlyFlag\"=dword:00000001\n");
+        ProgramPairTest::SetUp();
+    }
+    std::vector<std::string> ExtraArguments(const Pc& pc) override {
+        if (&pc == &m_pcB && GetParam().switchGiven)
+            return {"--read-only"};
+        return {};
+    }
+};
+
+TEST_P(ReadOnlyExports, TheOtherPcMayOnlyReadWhenThisRunIsReadOnly) {
+    const bool readOnly = GetParam().readOnly;
+    WriteFile(m_pcB.c / "kept.txt", "kept");
+    WriteFile(m_pcB.c / "old" / "inside.txt", "inside");
+    WriteFile(m_pcA.c / "new.txt", "new");
+    fs::create_directories(m_pcA.c / "down");
+
+    // Reading works either way.
+    std::string said;
+    EXPECT_EQ(CtlStatus({"ls", "C:\\"}, &said), 0) << said;
+    EXPECT_NE(said.find("kept.txt"), std::string::npos) << said;
+    EXPECT_EQ(CtlStatus({"get", "--quiet", "C:\\kept.txt", (m_pcA.c / "down").string()}, &said), 0)
+        << said;
+    EXPECT_EQ(ReadAll(m_pcA.c / "down" / "kept.txt"), "kept");
+
+    // Changes go through only on a writable run.
+    EXPECT_EQ(CtlStatus({"mkdir", "C:\\made"}, &said) != 0, readOnly) << said;
+    EXPECT_EQ(fs::exists(m_pcB.c / "made"), !readOnly);
+    EXPECT_EQ(
+        CtlStatus({"put", "--yes", "--quiet", (m_pcA.c / "new.txt").string(), "C:\\"}, &said) != 0,
+        readOnly)
+        << said;
+    EXPECT_EQ(fs::exists(m_pcB.c / "new.txt"), !readOnly);
+    EXPECT_EQ(CtlStatus({"rm", "C:\\kept.txt"}, &said) != 0, readOnly) << said;
+    EXPECT_EQ(fs::exists(m_pcB.c / "kept.txt"), readOnly);
+    EXPECT_EQ(CtlStatus({"rm", "-r", "C:\\old"}, &said) != 0, readOnly) << said;
+    EXPECT_EQ(fs::exists(m_pcB.c / "old" / "inside.txt"), readOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ReadOnlyExports,
+    ::testing::Values(ReadOnlyCase{"StoredFlagOfAnEarlierRun", true, false, false},
+                      ReadOnlyCase{"ReadOnlySwitch", false, true, true}),
+    [](const ::testing::TestParamInfo<ReadOnlyCase>& info) { return info.param.name; });
+
 } // namespace
 } // namespace pontix::test

@@ -24,6 +24,15 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// The rest of the last trace line that starts with the label; empty when none does.
+std::string TracedAfter(const std::string& trace, const std::string& label) {
+    const auto at = trace.rfind(label);
+    if (at == std::string::npos)
+        return "";
+    const auto from = at + label.size();
+    return trace.substr(from, trace.find('\n', from) - from);
+}
+
 // Whether the process has that file mapped: a loaded shared object.
 bool ProcessMaps(const platform::Process& process, const std::string& fileName) {
     return Contains(ReadAll("/proc/" + std::to_string(process.Pid()) + "/maps"), "/" + fileName);
@@ -36,7 +45,7 @@ protected:
     void SetUp() override {
         // Module messages traced on both PCs, so that the test sees what the twins said.
         for (const Pc* pc : {&m_pcA, &m_pcB})
-            pc->WriteRegistry("\"ShowDebugStringPXDLL\"=\"Y\"\n", Sections(*pc));
+            pc->WriteRegistry("\"ShowDebugStringPXDLL\"=\"Y\"\n" + TraceSwitches(), Sections(*pc));
         ProgramPairTest::SetUp();
         // Both module hosts have scanned their modules once the link came up.
         for (const Pc* pc : {&m_pcA, &m_pcB})
@@ -46,6 +55,8 @@ protected:
     }
     // Further registry keys of a PC, written before its pontix starts.
     virtual std::string Sections(const Pc& /*pc*/) { return ""; }
+    // Further trace switch lines of both PCs.
+    virtual std::string TraceSwitches() { return ""; }
 
     // The reply of pontix on PC A to a raw request.
     std::string Raw(const std::string& request) {
@@ -199,6 +210,169 @@ TEST_F(ProgramModulesEndToEnd, AClientOnTheOtherPcAnswersAndBServesWhatItKnowsIt
     ASSERT_TRUE(platform::SendTerminationSignal(idle.process->Pid()));
     EXPECT_EQ(idle.Finish(), 0) << idle.Err();
     EXPECT_FALSE(fs::exists(m_pcA.run / "pipe" / "E2E_Idle"));
+}
+
+// A program file of a PC that writes its arguments to a file beside it.
+void WriteRecordingProgram(const fs::path& program, const std::string& record) {
+    WriteFile(program, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/" + record + "\"\n");
+    fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
+}
+
+// PC A has a module of its own beside the built-in one: the test module, which says back
+// every command it is given.
+class ModuleReloadEndToEnd : public ProgramModulesEndToEnd {
+protected:
+    std::string Sections(const Pc& pc) override {
+        if (&pc != &m_pcA)
+            return "";
+        fs::create_directories(m_pcA.c / "mods");
+        fs::copy_file(TestModuleDir() + "/accepting.so", m_pcA.c / "mods" / "QRN020.DLL");
+        return std::string("[") + kModuleKey +
+               "]\n\"ModulesPath020\"=\"C:\\\\mods\\\\QRN020.DLL\"\n";
+    }
+};
+
+TEST_F(ModuleReloadEndToEnd, AModuleAsksForAReloadAndEveryModuleHearsTheQuitAtTheEnd) {
+    ASSERT_TRUE(WaitUntil([&] { return ProcessMaps(*m_a, "QRN020.DLL"); })) << ReadAll(m_pcA.trace);
+    // Said back by the module, the command is the module's own request to reload.
+    EXPECT_TRUE(
+        Contains(Raw(InvokeModule("QRN020.DLL", "ReloadAllLibrary")), "NP_Exe_Result_Success"));
+    // Both modules are loaded again (the built-in one first).
+    EXPECT_TRUE(WaitUntil([&] {
+        return TracedAfter(ReadAll(m_pcA.trace), "ReloadAllLibrary: loaded again: ")
+            .starts_with("QRN001.DLL, QRN020.DLL");
+    })) << ReadAll(m_pcA.trace);
+    EXPECT_TRUE(ProcessMaps(*m_a, "QRN020.DLL"));
+    // The modules are back and take commands again: the built-in one greets its twin.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Contains(Raw(InvokeModule("QRN001.DLL", "SayHello")), "NP_Exe_Result_Success");
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ReadAll(m_pcB.trace), "<Op>Hello</Op>"); }))
+        << ReadAll(m_pcB.trace);
+
+    // Closing pontix tells every module before it is unloaded.
+    ASSERT_TRUE(platform::SendTerminationSignal(m_a->Pid()));
+    ASSERT_TRUE(m_a->Wait(30000));
+    EXPECT_EQ(m_a->ExitCode(), 0);
+    m_a.reset();
+    const std::string trace = ReadAll(m_pcA.trace);
+    const std::string took = TracedAfter(trace, "SkarrowQuit taken by: ");
+    EXPECT_TRUE(Contains(took, "QRN001.DLL") && Contains(took, "QRN020.DLL")) << trace;
+}
+
+// PC B's AcceptRemoteRun is the parameter.
+class RemoteRunEndToEnd : public ProgramModulesEndToEnd, public ::testing::WithParamInterface<int> {
+protected:
+    std::string Sections(const Pc& pc) override {
+        if (&pc != &m_pcB)
+            return "";
+        return std::string("[") + kModuleKey + "]\n\"AcceptRemoteRun\"=dword:0000000" +
+               std::to_string(GetParam()) + "\n";
+    }
+};
+
+TEST_P(RemoteRunEndToEnd, TheOtherPcStartsAProgramOnlyWhenItsUserAccepts) {
+    const bool accepted = GetParam() == 1;
+    WriteRecordingProgram(m_pcB.c / "run.sh", "ran.txt");
+    CtlProcess onA =
+        CtlOn(m_pcA, {"listen", "--name", "E2E_Run", "--count", "1", "--timeout", "60"});
+    ASSERT_TRUE(WaitUntil([&] { return Contains(onA.Out(), "listening on"); })) << onA.Err();
+    Raw("<ZEVMSG><NP_Cmd>NP_Cmd_Issue_Request_To_Remote</NP_Cmd><NP_Local_Request_Info_2>"
+        "<ZEVMSG><NP_Cmd>NP_Cmd_Invoke_App_On_Other_PC</NP_Cmd>"
+        "<NP_Invoke_App_Path>C:\\run.sh</NP_Invoke_App_Path>"
+        "<NP_Invoke_App_Params>one \"two three\"</NP_Invoke_App_Params>"
+        "<NP_Up_Notice_NamePipe_Name>\\\\.\\pipe\\E2E_Run</NP_Up_Notice_NamePipe_Name>"
+        "<NP_Async_Question_Answer_Session_ID>5</NP_Async_Question_Answer_Session_ID>"
+        "</ZEVMSG></NP_Local_Request_Info_2></ZEVMSG>");
+    // The asker hears the outcome either way.
+    EXPECT_EQ(onA.Finish(), 0) << onA.Out() << onA.Err() << ReadAll(m_pcB.trace);
+    const std::string answer = onA.Out();
+    EXPECT_TRUE(Contains(answer, "<NP_Cmd>NP_Cmd_General_Return_Status</NP_Cmd>")) << answer;
+    EXPECT_TRUE(Contains(answer, "<NP_Async_Question_Answer_Session_ID>5<")) << answer;
+    if (accepted) {
+        EXPECT_TRUE(Contains(answer, "<T1>NP_Exe_Result_Success</T1>")) << answer;
+        EXPECT_TRUE(WaitUntil([&] { return ReadAll(m_pcB.c / "ran.txt") == "one two three\n"; }))
+            << ReadAll(m_pcB.trace);
+    } else {
+        EXPECT_TRUE(Contains(answer, "<T1>NP_Exe_Result_Fail</T1>")) << answer;
+        EXPECT_TRUE(Contains(ReadAll(m_pcB.trace), "refused (AcceptRemoteRun is not 1)"))
+            << ReadAll(m_pcB.trace);
+        EXPECT_FALSE(fs::exists(m_pcB.c / "ran.txt"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AcceptRemoteRun, RemoteRunEndToEnd, ::testing::Values(0, 1));
+
+// PC A's pontix finds a stand-in for the desktop's opener first in its PATH, which notes
+// what it was asked to open.
+class OpenOnThisPcEndToEnd : public ProgramModulesEndToEnd {
+protected:
+    void SetUp() override {
+        m_path = platform::GetEnv("PATH");
+        const fs::path bin = m_dir.path() / "bin";
+        WriteRecordingProgram(bin / "xdg-open", "opened.txt");
+        platform::SetEnv("PATH", bin.string() + ":" + m_path.value_or("/usr/bin:/bin"));
+        ProgramModulesEndToEnd::SetUp();
+    }
+    void TearDown() override {
+        ProgramModulesEndToEnd::TearDown();
+        if (m_path)
+            platform::SetEnv("PATH", *m_path);
+    }
+    std::optional<std::string> m_path;
+};
+
+TEST_F(OpenOnThisPcEndToEnd, ADocumentOpensWithTheUsersProgramAndAProgramStartsItself) {
+    const auto invoke = [](const std::string& path, const std::string& parameters) {
+        return "<ZEVMSG><NP_Cmd>NP_Cmd_Invoke_App_On_This_PC</NP_Cmd><NP_Invoke_App_Path>" + path +
+               "</NP_Invoke_App_Path><NP_Invoke_App_Params>" + parameters +
+               "</NP_Invoke_App_Params></ZEVMSG>";
+    };
+    WriteFile(m_pcA.c / "notes.txt", "a document");
+    EXPECT_TRUE(Contains(Raw(invoke("C:\\notes.txt", "")), "NP_Exe_Result_Success"));
+    EXPECT_TRUE(WaitUntil([&] {
+        return ReadAll(m_dir.path() / "bin" / "opened.txt") ==
+               (m_pcA.c / "notes.txt").string() + "\n";
+    })) << ReadAll(m_pcA.trace);
+
+    WriteRecordingProgram(m_pcA.c / "run.sh", "ran.txt");
+    EXPECT_TRUE(Contains(Raw(invoke("C:\\run.sh", "x y")), "NP_Exe_Result_Success"));
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(m_pcA.c / "ran.txt") == "x y\n"; }))
+        << ReadAll(m_pcA.trace);
+}
+
+// The other PC's password checks: wrong ones slow the next ones down, and no password
+// reaches a trace on either PC.
+class LogonCheckEndToEnd : public ProgramModulesEndToEnd {
+protected:
+    std::string TraceSwitches() override { return "\"ShowDebugStringPX2\"=\"Y\"\n"; }
+};
+
+TEST_F(LogonCheckEndToEnd, FailedPasswordChecksWaitLongerEachTimeAndStaySecret) {
+    CtlProcess onA =
+        CtlOn(m_pcA, {"listen", "--name", "E2E_Logon", "--count", "3", "--timeout", "90"});
+    ASSERT_TRUE(WaitUntil([&] { return Contains(onA.Out(), "listening on"); })) << onA.Err();
+    for (int i = 1; i <= 3; ++i)
+        Raw("<ZEVMSG><NP_Cmd>NP_Cmd_Validate_User_Logon_Info</NP_Cmd>"
+            "<NP_Misc_Logon_User_ID>pontix-e2e-nobody</NP_Misc_Logon_User_ID>"
+            "<NP_Misc_Logon_User_Password>Guess-" +
+            std::to_string(i) +
+            "-Secret</NP_Misc_Logon_User_Password>"
+            "<NP_Up_Notice_NamePipe_Name>\\\\.\\pipe\\E2E_Logon</NP_Up_Notice_NamePipe_Name>"
+            "</ZEVMSG>");
+    EXPECT_EQ(onA.Finish(), 0) << onA.Out() << onA.Err() << ReadAll(m_pcB.trace);
+    const std::string answers = onA.Out();
+    size_t rejected = 0;
+    for (size_t at = answers.find("NP_Exe_Result_Reject_User_Logon"); at != std::string::npos;
+         at = answers.find("NP_Exe_Result_Reject_User_Logon", at + 1))
+        ++rejected;
+    EXPECT_EQ(rejected, 3u) << answers;
+
+    const std::string traceB = ReadAll(m_pcB.trace);
+    EXPECT_TRUE(Contains(traceB, "Logon check waits 1000 ms after 1 failed checks")) << traceB;
+    EXPECT_TRUE(Contains(traceB, "Logon check waits 2000 ms after 2 failed checks")) << traceB;
+    for (const std::string& trace : {traceB, ReadAll(m_pcA.trace)})
+        EXPECT_FALSE(Contains(trace, "-Secret")) << trace;
 }
 
 } // namespace

@@ -166,8 +166,13 @@ protected:
 
     std::optional<platform::Process> StartPc(const Pc& pc) {
         pc.UseEnvironment();
-        return platform::Process::Start({PontixProgramPath(), "--headless"});
+        std::vector<std::string> argv = {PontixProgramPath(), "--headless"};
+        for (const std::string& argument : ExtraArguments(pc))
+            argv.push_back(argument);
+        return platform::Process::Start(argv);
     }
+    // Further command-line arguments of that PC's pontix.
+    virtual std::vector<std::string> ExtraArguments(const Pc& /*pc*/) { return {}; }
 
     // Starts pontixctl as a program on PC A.
     CtlProcess Ctl(const std::vector<std::string>& arguments) { return CtlOn(m_pcA, arguments); }

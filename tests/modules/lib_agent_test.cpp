@@ -4,7 +4,10 @@
 #include "module_fixture.h"
 #include "modules/module_text.h"
 
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace pontix::test {
 namespace {
@@ -98,6 +101,45 @@ TEST_F(LibAgentTest, RescanReloadsTheBuiltInModuleAndAScanDoesNot) {
     agent.RescanModules();
     EXPECT_EQ(probe.QueryCalls(), 2);
     EXPECT_EQ(agent.LoadedModules().size(), 1u);
+}
+
+// The login's scan and a client program's rescan meet: both look the built-in module up
+// before either has listed it. Each load waits in the path look-up until the other load
+// arrives there too (or a second has passed, when loads take turns), so the two loads
+// overlap whenever they can.
+TEST(LibAgentScans, TwoScansThatMeetLoadTheBuiltInModuleOnce) {
+    ScratchDir dir{"modules-race"};
+    Trace trace;
+    MemoryRegistry registry;
+    CModulePathList paths{registry};
+    DynamicMenu menu;
+    std::mutex lock;
+    std::condition_variable arrived;
+    int lookUps = 0;
+    CLibAgent agent(trace, paths, menu,
+                    ModuleHostOptions{[&](const std::string& path) {
+                                          std::unique_lock held(lock);
+                                          ++lookUps;
+                                          arrived.notify_all();
+                                          arrived.wait_for(held, std::chrono::seconds(1),
+                                                           [&] { return lookUps >= 2; });
+                                          return std::optional(path);
+                                      },
+                                      [](const std::string&) { return true; }, "C:\\AppData", 0});
+    agent.SetBuiltInPath(InstallTestModule(dir.path(), "accepting", "QRN001.DLL"));
+
+    std::thread login([&] {
+        int toLoad = 0, toUnload = 0;
+        agent.DoScanDynamicLib(toLoad, toUnload);
+    });
+    std::thread rescan([&] { agent.RescanModules(); });
+    login.join();
+    rescan.join();
+    std::vector<std::string> loaded;
+    for (const auto& module : agent.LoadedModules())
+        loaded.push_back(module.m_fileName);
+    EXPECT_EQ(loaded, std::vector<std::string>{"QRN001.DLL"});
+    agent.FreeAll(0);
 }
 
 TEST_F(LibAgentTest, AModuleRemovedFromTheRegistryIsUnloadedAtTheNextScan) {

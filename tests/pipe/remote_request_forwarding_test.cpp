@@ -34,12 +34,14 @@ public:
     }
     bool UserIsAdministrator() override { return m_administrator; }
     std::string ProgramFolder() override { return "/opt/pontix"; }
+    bool AcceptRemoteRun() override { return m_acceptRun; }
 
     std::vector<std::u16string> Trashed() {
         std::lock_guard lock(m_lock);
         return m_trashed;
     }
     bool m_administrator = false;
+    bool m_acceptRun = false;
 
 private:
     std::mutex m_lock;
@@ -66,6 +68,11 @@ protected:
         return link.Issued();
     }
 
+    std::vector<std::uint32_t> Waits() {
+        std::lock_guard lock(m_waitLock);
+        return m_waits;
+    }
+
     Trace trace;
     ServiceState state;
     test::FakeServiceLink link;
@@ -73,7 +80,14 @@ protected:
     FakeRequestHost host;
     UChannel channel{trace, state, link};
     ClientNotifier notifier{trace, state, link, registry, 1 << 16};
-    CServerNodeNotify node{trace, state, link, channel, notifier, registry, host};
+    std::mutex m_waitLock;
+    std::vector<std::uint32_t> m_waits;
+    // The delays between password checks are recorded, not waited.
+    CredentialGate logonChecks{trace, [this](std::uint32_t ms) {
+                                   std::lock_guard lock(m_waitLock);
+                                   m_waits.push_back(ms);
+                               }};
+    CServerNodeNotify node{trace, state, link, channel, notifier, registry, host, logonChecks};
 };
 
 TEST_F(ForwardingTest, OperationReportsSetAndClearTheFlagWhereverTheNameAppears) {
@@ -189,16 +203,63 @@ TEST_F(ForwardingTest, DriveUpdatesAreSkippedWhileACopyRuns) {
     EXPECT_EQ(listener.Notices().size(), 1u);
 }
 
-TEST_F(ForwardingTest, ProgramsStartWithoutAShellInTheProgramFolder) {
-    node.DoRemoteRequest("<ZEVMSG><NP_Cmd>NP_Cmd_Invoke_App_On_Other_PC</NP_Cmd>"
-                         "<NP_Invoke_App_Path>/usr/bin/viewer</NP_Invoke_App_Path>"
-                         "<NP_Invoke_App_Params>\"a b.txt\" ;rm</NP_Invoke_App_Params></ZEVMSG>");
+TEST_F(ForwardingTest, ProgramsStartOnlyWhenAcceptedAndWithoutAShellInTheProgramFolder) {
+    const std::string request =
+        "<ZEVMSG><NP_Cmd>NP_Cmd_Invoke_App_On_Other_PC</NP_Cmd>"
+        "<NP_Invoke_App_Path>/usr/bin/viewer</NP_Invoke_App_Path>"
+        "<NP_Invoke_App_Params>\"a b.txt\" ;rm</NP_Invoke_App_Params>"
+        "<NP_Up_Notice_NamePipe_Name>\\\\.\\pipe\\asker</NP_Up_Notice_NamePipe_Name>"
+        "<NP_Async_Question_Answer_Session_ID>9</NP_Async_Question_Answer_Session_ID></ZEVMSG>";
+    // Not accepted: nothing starts and the asker hears it failed.
+    node.DoRemoteRequest(request);
+    EXPECT_TRUE(link.StartedPrograms().empty());
+    auto issued = IssuedAfterWorkers();
+    ASSERT_EQ(issued.size(), 1u);
+    EXPECT_EQ(Value(Payload(issued[0]), "NP_Cmd"), "NP_Cmd_General_Return_Status");
+    EXPECT_EQ(Value(Payload(issued[0]), "T1"), "NP_Exe_Result_Fail");
+    EXPECT_EQ(Value(Payload(issued[0]), "NP_Up_Notice_NamePipe_Name"), "\\\\.\\pipe\\asker");
+    EXPECT_EQ(Value(Payload(issued[0]), "NP_Async_Question_Answer_Session_ID"), "9");
+
+    host.m_acceptRun = true;
+    link.ClearIssued();
+    node.DoRemoteRequest(request);
     const auto started = link.StartedPrograms();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].path, "/usr/bin/viewer");
     EXPECT_EQ(started[0].arguments, (std::vector<std::string>{"a b.txt", ";rm"}));
     EXPECT_EQ(started[0].workingFolder, "/opt/pontix");
-    EXPECT_TRUE(IssuedAfterWorkers().empty()) << "nothing is answered";
+    issued = IssuedAfterWorkers();
+    ASSERT_EQ(issued.size(), 1u);
+    EXPECT_EQ(Value(Payload(issued[0]), "T1"), "NP_Exe_Result_Success");
+}
+
+TEST_F(ForwardingTest, FailedPasswordChecksSlowTheNextOnesDownUntilOnePasses) {
+    const auto validate = [](const char* password) {
+        return std::string("<ZEVMSG><NP_Cmd>NP_Cmd_Validate_User_Logon_Info</NP_Cmd>"
+                           "<NP_Misc_Logon_User_Domain_Name>PC-B</NP_Misc_Logon_User_Domain_Name>"
+                           "<NP_Misc_Logon_User_ID>anna</NP_Misc_Logon_User_ID>"
+                           "<NP_Misc_Logon_User_Password>") +
+               password + "</NP_Misc_Logon_User_Password></ZEVMSG>";
+    };
+    const struct {
+        const char* password;
+        const char* result;
+        std::vector<std::uint32_t> waitsSoFar;
+    } cases[] = {
+        {"wrong1", "NP_Exe_Result_Reject_User_Logon", {}},
+        {"wrong2", "NP_Exe_Result_Reject_User_Logon", {1000}},
+        {"wrong3", "NP_Exe_Result_Reject_User_Logon", {1000, 2000}},
+        {"right", "NP_Exe_Result_Pass_User_Logon", {1000, 2000, 4000}},
+        {"wrong4", "NP_Exe_Result_Reject_User_Logon", {1000, 2000, 4000}},
+    };
+    for (const auto& c : cases) {
+        link.ClearIssued();
+        node.DoRemoteRequest(validate(c.password));
+        const auto issued = IssuedAfterWorkers();
+        ASSERT_EQ(issued.size(), 1u) << c.password;
+        EXPECT_EQ(Value(Payload(issued[0]), "T1"), c.result) << c.password;
+        EXPECT_EQ(Waits(), c.waitsSoFar) << c.password;
+    }
 }
 
 TEST_F(ForwardingTest, NetworkModeProgramStartsOnceAndBlocksClientRequests) {

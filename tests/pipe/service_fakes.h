@@ -70,6 +70,11 @@ public:
         m_started.push_back({path, arguments, workingFolder});
         return programStarts.load();
     }
+    // Records what was asked like a program start; whether it is one is the platform's call.
+    bool OpenOrStart(const std::string& path, const std::vector<std::string>& arguments,
+                     const std::string& workingFolder) override {
+        return StartProgram(path, arguments, workingFolder);
+    }
     bool FileExists(const std::string& path) override {
         std::lock_guard lock(m_lock);
         return m_files.count(path) != 0;
