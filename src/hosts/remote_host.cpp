@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
 #include "platform/win32_error.h"
+#include "protocol/wire_fields.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +83,14 @@ std::string CRemoteHost::UserAbortText() {
     return Errors().GetErrorText(8);
 }
 
+std::optional<std::string> CRemoteHost::TooLongForRequest(const std::u16string& path) {
+    // The request counts a path's bytes in 16 bits: a longer path would wrap the count and
+    // its failure read as an empty folder or a lost link, so it is refused before sending.
+    if (FitsWide16(path))
+        return std::nullopt;
+    return Errors().GetSystemErrorText(win32::kFilenameExceedRange);
+}
+
 void CRemoteHost::ProgressText(const char* key, unsigned id, const std::string& name) {
     if (!Interaction().ProgressRunning())
         return;
@@ -148,6 +157,26 @@ std::uint64_t CRemoteHost::ProgressMark() const {
            m_link.m_client.BytesCompleted();
 }
 
+void CRemoteHost::CancelWait(std::uint32_t id, WaitKind kind) {
+    switch (kind) {
+    case WaitKind::GroupDownload:
+    case WaitKind::Tree:
+        m_link.m_client.CancelDownloads(id, kAbortError);
+        break;
+    case WaitKind::GroupUpload:
+        m_link.m_client.CancelUploads(id);
+        break;
+    case WaitKind::SingleDownload:
+        m_link.m_client.DownloadAbort(id, kAbortError);
+        break;
+    case WaitKind::SingleUpload:
+        m_link.m_client.UploadAbort(id, kAbortError);
+        break;
+    case WaitKind::Other:
+        break;
+    }
+}
+
 CRemoteHost::WaitOutcome CRemoteHost::PolledWait(std::uint32_t id, WaitKind kind,
                                                  bool withTimeLimit) {
     const char* prefix =
@@ -155,6 +184,7 @@ CRemoteHost::WaitOutcome CRemoteHost::PolledWait(std::uint32_t id, WaitKind kind
     WaitOutcome outcome;
     std::chrono::milliseconds waited{0};
     std::uint64_t mark = ProgressMark();
+    std::optional<BlockProgress> blocks;
     for (;;) {
         const auto reply = m_link.m_client.ReplyEvent().Wait(m_times.m_pollSlice);
         if (reply) {
@@ -169,6 +199,14 @@ CRemoteHost::WaitOutcome CRemoteHost::PolledWait(std::uint32_t id, WaitKind kind
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // A big file shows its blocks as they go, so its progress neither stands at 0 % nor
+        // looks stalled while it moves.
+        if (kind != WaitKind::Other && id != 0) {
+            if (auto now = m_link.m_client.TransferProgress(id); now && now != blocks) {
+                blocks = now;
+                Interaction().ProgressStep(now->m_done, now->m_total);
+            }
+        }
         waited += m_times.m_pollSlice;
         if (const std::uint64_t now = ProgressMark(); now != mark) {
             mark = now;
@@ -179,29 +217,15 @@ CRemoteHost::WaitOutcome CRemoteHost::PolledWait(std::uint32_t id, WaitKind kind
                      "%s break waiting loop due to nTimeCount reach HOST_MIDDLE_OPERATION_TIMEOUT, "
                      "nTimeCount: %d",
                      prefix, static_cast<int>(waited.count()));
-            // Silence for that long is a failure, not the success of a stale status.
+            // Silence for that long is a failure, not the success of a stale status; the other
+            // side is told, so it does not go on with a transfer nobody waits for.
+            CancelWait(id, kind);
             outcome.m_status = LinkUp() ? 1 : CCKernel::kStatusLinkLost;
             outcome.m_localError = win32::kSemTimeout;
             break;
         }
         if (IsAborted()) {
-            switch (kind) {
-            case WaitKind::GroupDownload:
-            case WaitKind::Tree:
-                m_link.m_client.CancelDownloads(id, kAbortError);
-                break;
-            case WaitKind::GroupUpload:
-                m_link.m_client.CancelUploads(id);
-                break;
-            case WaitKind::SingleDownload:
-                m_link.m_client.DownloadAbort(id, kAbortError);
-                break;
-            case WaitKind::SingleUpload:
-                m_link.m_client.UploadAbort(id, kAbortError);
-                break;
-            case WaitKind::Other:
-                break;
-            }
+            CancelWait(id, kind);
             std::this_thread::sleep_for(m_times.m_abortPause);
             PX_TRACE(GetTrace(), TraceChannel::Transfer,
                      "%s break waiting loop due to user press abort", prefix);
@@ -367,6 +391,8 @@ CRemoteHost::ReplaceDecision CRemoteHost::ConfirmLocalTarget(const std::u16strin
 
 std::string CRemoteHost::MakeDirectory(const std::string& path, const std::u16string& widePath) {
     const std::u16string wide = WideOf(path, widePath);
+    if (auto tooLong = TooLongForRequest(wide))
+        return *tooLong;
     WaitOutcome outcome;
     m_link.m_client.ReplyEvent().Reset();
     if (LinkUp() && m_link.m_client.MakeFolder(wide, NextId()))
@@ -382,6 +408,9 @@ std::string CRemoteHost::MakeDirectory(const std::string& path, const std::u16st
 }
 
 std::string CRemoteHost::RenameW(const std::u16string& oldPath, const std::u16string& newPath) {
+    for (const std::u16string* path : {&oldPath, &newPath})
+        if (auto tooLong = TooLongForRequest(*path))
+            return *tooLong;
     WaitOutcome outcome;
     m_link.m_client.ReplyEvent().Reset();
     if (LinkUp() && m_link.m_client.Rename(oldPath, newPath, NextId()))
@@ -424,6 +453,10 @@ std::vector<CDriveItem> CRemoteHost::GetDriveList() {
 std::optional<ListingAnswer> CRemoteHost::ListRemote(const std::u16string& folder, bool showErrors,
                                                      std::string& error, bool& linkLost) {
     linkLost = false;
+    if (auto tooLong = TooLongForRequest(folder)) {
+        error = *tooLong;
+        return std::nullopt;
+    }
     CCKernel& client = m_link.m_client;
     client.AnswerEvent().Reset();
     if (!LinkUp() || !client.ListFolder(folder)) {
@@ -516,6 +549,8 @@ std::string CRemoteHost::DeleteChildTree(const std::string& folder,
 }
 
 std::string CRemoteHost::DeleteRemote(const std::u16string& wide, bool folder) {
+    if (auto tooLong = TooLongForRequest(wide))
+        return *tooLong;
     WaitOutcome outcome;
     m_link.m_client.ReplyEvent().Reset();
     const bool sent = LinkUp() && (folder ? m_link.m_client.DeleteFolder(wide, NextId())

@@ -100,6 +100,10 @@ private:
     // Waits for the reply to the single request just sent.
     WaitOutcome ShortWait();
     // Waits for the reply whose value is `id` (or 0); the person's abort cancels the request.
+    // Tells the other side that this side stopped waiting for the transfer.
+    void CancelWait(std::uint32_t id, WaitKind kind);
+    // The refusal of a path the request's length field cannot hold; nothing when it fits.
+    std::optional<std::string> TooLongForRequest(const std::u16string& path);
     WaitOutcome PolledWait(std::uint32_t id, WaitKind kind, bool withTimeLimit);
     // Moves whenever the transfer makes progress.
     std::uint64_t ProgressMark() const;

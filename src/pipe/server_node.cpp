@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kSuccess = "NP_Exe_Result_Success";
 constexpr const char* kFail = "NP_Exe_Result_Fail";
+constexpr const char* kOtherPcOffLine = "the other PC is not on line";
 constexpr const char* kLongRequest = "NP_Cmd_Issue_Request_To_Remote_Long";
 constexpr const char* kBlockedReply = "<ZEVMSG><T1>NP_Exe_Result_Fail</T1></ZEVMSG>";
 constexpr std::uint32_t kBlockSettleMs = 200;
@@ -386,6 +387,11 @@ void CServerNode::TransferSpeedInfo(CXMLMsg& reply) {
 }
 
 void CServerNode::DriverList(CXMLMsg& reply) {
+    // Off line, the other PC has no drives to list, which is a failure, not an empty list.
+    if (!m_link.RemoteAppOn()) {
+        SetHostResult(reply, kOtherPcOffLine);
+        return;
+    }
     const auto drives = m_remote.GetDriveList();
     const bool otherPlatform = OtherPlatformPeer();
     std::vector<std::string> paths;
@@ -496,8 +502,11 @@ void CServerNode::FileList(const std::string& command, CXMLMsg& request, CXMLMsg
     }
     lines.EndLines();
 
-    if (!listed) {
+    if (!listed || !m_link.RemoteAppOn()) {
+        // A listing the lost link cut short is no empty folder.
         SetResult(reply, false);
+        if (!m_link.RemoteAppOn())
+            reply.SetValue("T2", kOtherPcOffLine);
     } else {
         SetResult(reply, true);
         const auto free = m_link.LastListingFreeSpace();

@@ -231,6 +231,9 @@ bool CCKernel::UploadFiles(std::uint32_t multiId, const std::vector<UploadGroupF
     {
         std::lock_guard lock(m_waitLock);
         m_waitingGroups.insert(multiId);
+        auto& targets = m_uploadTargets[multiId];
+        for (const UploadGroupFile& file : files)
+            targets[file.m_singleId] = file.m_targetPath;
     }
     if (!Send(BuildFileListRequest(request))) {
         StopWaiting(multiId);
@@ -375,6 +378,7 @@ void CCKernel::FailOperationsUnderWay() {
     {
         std::lock_guard lock(m_waitLock);
         groups.swap(m_waitingGroups);
+        m_uploadTargets.clear();
     }
     // Nothing more will arrive: what was being received is deleted, not left half written.
     for (const std::uint32_t multiId : groups) {
@@ -400,6 +404,16 @@ bool CCKernel::WaitsFor(std::uint32_t multiId) {
 void CCKernel::StopWaiting(std::uint32_t multiId) {
     std::lock_guard lock(m_waitLock);
     m_waitingGroups.erase(multiId);
+    m_uploadTargets.erase(multiId);
+}
+
+std::u16string CCKernel::UploadTarget(std::uint32_t multiId, std::uint32_t singleId) const {
+    std::lock_guard lock(m_waitLock);
+    const auto group = m_uploadTargets.find(multiId);
+    if (group == m_uploadTargets.end())
+        return {};
+    const auto file = group->second.find(singleId);
+    return file != group->second.end() ? file->second : std::u16string{};
 }
 
 void CCKernel::UploadSent(std::uint32_t singleId) {
@@ -410,11 +424,14 @@ void CCKernel::UploadSent(std::uint32_t singleId) {
 void CCKernel::UploadFailed(std::uint32_t singleId, std::uint32_t multiId, std::uint32_t error,
                             const std::u16string& path) {
     m_table.Drop(singleId);
+    std::u16string target = path;
     if (multiId != 0) {
+        if (std::u16string named = UploadTarget(multiId, singleId); !named.empty())
+            target = std::move(named);
         m_table.DropGroup(multiId, false);
         StopWaiting(multiId);
     }
-    FailWithCopyError(path, error, multiId);
+    FailWithCopyError(target, error, multiId);
 }
 
 // ---------------------------------------------------------------- notices
@@ -900,8 +917,12 @@ bool CCKernel::HandleGroupError(ByteView message) {
         return true;
     m_clientState.store(kStateIdle);
     if (WaitsFor(multiId)) {
+        // A download names its local target; a file of this PC's upload, whose entry went
+        // when it was sent, the target on the other PC.
+        const std::u16string target =
+            entry ? entry->m_localPath : UploadTarget(multiId, failure->m_singleId);
         StopWaiting(multiId);
-        FailWithCopyError(entry ? entry->m_localPath : std::u16string{}, failure->m_error, multiId);
+        FailWithCopyError(target, failure->m_error, multiId);
     } else {
         m_host.PostFrameMessage(kMessageGroupFailed, multiId,
                                 static_cast<std::intptr_t>(failure->m_error));

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -122,6 +123,10 @@ public:
     bool LoggedIn() const { return m_loggedIn.load(); }
     std::uint64_t FilesCompleted() const { return m_filesCompleted.load(); }
     std::uint64_t BytesCompleted() const { return m_bytesCompleted.load(); }
+    // Blocks done of the file under way in a single transfer or a group (see TransferTable).
+    std::optional<BlockProgress> TransferProgress(std::uint32_t id) const {
+        return m_table.ProgressOf(id);
+    }
 
 private:
     PeerMode Mode() const;
@@ -138,6 +143,7 @@ private:
     std::string NoticeIds(const char* command, const TransferEntry& entry) const;
     bool WaitsFor(std::uint32_t multiId);
     void StopWaiting(std::uint32_t multiId);
+    std::u16string UploadTarget(std::uint32_t multiId, std::uint32_t singleId) const;
 
     bool HandleResult(ByteView message);
     bool HandleListing(ByteView message);
@@ -184,8 +190,11 @@ private:
 
     std::mutex m_receiveLock; // blocks and their completion, one at a time
 
-    std::mutex m_waitLock;
+    mutable std::mutex m_waitLock;
     std::set<std::uint32_t> m_waitingGroups;
+    // The targets of this PC's upload groups under way, by group and single id: a file's
+    // entry is gone once it is sent, but the other side's failure to write it names it.
+    std::map<std::uint32_t, std::map<std::uint32_t, std::u16string>> m_uploadTargets;
 };
 
 } // namespace pontix

@@ -178,6 +178,22 @@ void TransferTable::SetProgress(std::uint32_t singleId, std::uint32_t done, std:
         }
 }
 
+std::optional<BlockProgress> TransferTable::ProgressOf(std::uint32_t id) const {
+    std::lock_guard lock(m_lock);
+    const auto begun = [](const TransferEntry& entry) {
+        return entry.m_progressDone > 0 && entry.m_progressDone < entry.m_progressTotal;
+    };
+    for (const TransferEntry& entry : m_entries)
+        if (entry.m_singleId == id)
+            return begun(entry)
+                       ? std::optional<BlockProgress>({entry.m_progressDone, entry.m_progressTotal})
+                       : std::nullopt;
+    for (const TransferEntry& entry : m_entries)
+        if (entry.m_multiId == id && entry.m_kind == TransferKind::GroupMember && begun(entry))
+            return BlockProgress{entry.m_progressDone, entry.m_progressTotal};
+    return std::nullopt;
+}
+
 bool TransferTable::IsNextBlock(std::uint32_t singleId, std::uint32_t blockNumber,
                                 std::uint32_t blockCount) const {
     if (blockNumber == 0 || blockNumber > blockCount)

@@ -14,6 +14,12 @@
 
 namespace pontix {
 
+struct BlockProgress {
+    std::uint32_t m_done = 0;
+    std::uint32_t m_total = 0;
+    bool operator==(const BlockProgress&) const = default;
+};
+
 enum class TransferKind : std::uint8_t { Single = 0, GroupMember = 1 };
 
 // Which side writes the entry's local file. A data block may only write an entry of its own
@@ -90,6 +96,9 @@ public:
     void StampGroupEnd(std::uint32_t multiId);
 
     void SetProgress(std::uint32_t singleId, std::uint32_t done, std::uint32_t total);
+    // Blocks done of the file under way in a transfer: the entry of the single id, else the
+    // first of the group's entries that has begun and not ended; nothing when none has.
+    std::optional<BlockProgress> ProgressOf(std::uint32_t id) const;
     // Whether a block may follow what the entry has taken so far: block 1 always (it starts
     // the file afresh), later ones only in order and with the same count.
     bool IsNextBlock(std::uint32_t singleId, std::uint32_t blockNumber,

@@ -4,6 +4,8 @@
 // copy of another client runs.
 #include "program_pair.h"
 
+#include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -142,14 +144,20 @@ TEST_F(PontixCtlEndToEnd, UnreachablePathsAndAnOffLinePcAreFailuresThatSayWhy) {
         {{"ls", "C:\\afile"}, "a file, not a folder"},
         {{"put", "--quiet", (m_pcA.c / "f.txt").string(), "Q:\\in"}, "no drive Q:"},
         {{"get", "--quiet", "C:\\nothing.txt", m_pcA.c.string()}, "no such file or folder"},
+        // Longer than a request can carry: refused before it is sent (a listing of it used to
+        // succeed empty).
+        {{"mkdir", "C:\\" + std::string(40000, 'a')}, "File name too long"},
+        {{"ls", "C:\\" + std::string(40000, 'a')}, "no such file or folder"},
     };
     std::string said;
     for (const Case& c : online) {
-        EXPECT_EQ(CtlStatus(c.words, &said), 1) << c.words[0] << " " << c.words[1];
-        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(CtlStatus(c.words, &said), 1) << c.words[0] << " " << c.words[1].substr(0, 40);
+        EXPECT_NE(said.find(c.says), std::string::npos) << said.substr(0, 300);
     }
 
+    // Gone for good: a closing pontix still answers for a moment after its logout.
     ASSERT_TRUE(platform::SendTerminationSignal(m_b->Pid()));
+    ASSERT_TRUE(m_b->Wait(30000));
     ASSERT_TRUE(WaitUntil(
         [&] {
             return CtlStatus({"status"}, &said) == 0 && said.find("off line") != std::string::npos;
@@ -256,6 +264,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadOnlyCase{"StoredFlagOfAnEarlierRun", true, false, false},
                       ReadOnlyCase{"ReadOnlySwitch", false, true, true}),
     [](const ::testing::TestParamInfo<ReadOnlyCase>& info) { return info.param.name; });
+
+// A big single file shows its progress block by block, both ways (it stood at 0 % until
+// the whole file had arrived).
+TEST_F(PontixCtlEndToEnd, ABigFileShowsItsProgressAsItsBlocksMove) {
+    const std::string big = Pattern(160 * 1024 * 1024, 8); // about 3 s each way
+    WriteFile(m_pcA.c / "big.bin", big);
+    fs::create_directories(m_pcA.c / "back");
+    const auto between = [](const std::string& out) {
+        // The percentages of the progress lines ("name  37%  ...", one a second at most).
+        std::vector<int> seen;
+        for (size_t at = out.find('%'); at != std::string::npos; at = out.find('%', at + 1)) {
+            size_t start = at;
+            while (start > 0 && std::isdigit(static_cast<unsigned char>(out[start - 1])))
+                --start;
+            if (start < at)
+                seen.push_back(std::stoi(out.substr(start, at - start)));
+        }
+        return std::any_of(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; });
+    };
+    std::string said;
+    ASSERT_EQ(CtlStatus({"put", (m_pcA.c / "big.bin").string(), "C:\\"}, &said), 0) << said;
+    EXPECT_TRUE(between(said)) << said;
+    EXPECT_EQ(ReadAll(m_pcB.c / "big.bin"), big);
+    ASSERT_EQ(CtlStatus({"get", "C:\\big.bin", (m_pcA.c / "back").string()}, &said), 0) << said;
+    EXPECT_TRUE(between(said)) << said;
+    EXPECT_EQ(ReadAll(m_pcA.c / "back" / "big.bin"), big);
+}
 
 } // namespace
 } // namespace pontix::test

@@ -175,7 +175,8 @@ TEST_F(RemoteFileE2e, DataBlocksWriteOnlyTheUploadsAndDownloadsTheyBelongTo) {
     // B uploads slowly, so its transfer entry (naming its own source) stays while the blocks
     // wait to be queued: the file is larger than the link's queue.
     const auto source = b->MakeFile("src/big", 64'000'000, 1);
-    server.ControlLine("rate 4000000");
+    // A minute at this rate: time enough for the forged blocks on a loaded machine.
+    server.ControlLine("rate 1000000");
     const std::uint32_t id = 4242;
     b->Client().ReplyEvent().Reset();
     ASSERT_TRUE(b->Client().UploadBegin(ServiceInstance::Windows("src/big"),

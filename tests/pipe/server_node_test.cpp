@@ -376,6 +376,14 @@ TEST_F(ServerNodeTest, ListingsGiveRecordsOrFailAndNameTheFreeSpace) {
     message.Load(empty);
     EXPECT_EQ(message.GetValue("T1"), "NP_Exe_Result_Success");
     EXPECT_NE(empty.find("<T8></T8>"), std::string::npos) << empty;
+
+    // Off line the other PC lists nothing: a failure that says so, not an empty success.
+    link.remoteAppOn = false;
+    for (const std::string& request :
+         {Request("NP_Cmd_Get_File_List", "<TG>C:\\Empty</TG>"), Request("NP_Cmd_Get_Driver_List")})
+        EXPECT_EQ(Serve(request), "<ZEVMSG><T1>NP_Exe_Result_Fail</T1><T2>the other PC is not on "
+                                  "line</T2></ZEVMSG>")
+            << request;
 }
 
 TEST_F(ServerNodeTest, FileTreeListIsOneFlatListOfEveryFileWithFullPaths) {
