@@ -13,7 +13,8 @@
 // The file system as the layers above see it: every path in the Windows form, ANSI (UTF-8)
 // or UTF-16, translated through the drive table. Failures leave their Win32 code in the
 // last error (see win32_error.h); a path that cannot be translated fails with the
-// translator's code.
+// translator's code. Paths that name an entry itself (attributes, create, delete, move)
+// follow no link in their last name; paths that are opened or listed do.
 namespace pontix::platform {
 
 // A Windows-form path given as UTF-8 or UTF-16 text.
@@ -37,7 +38,8 @@ public:
     explicit FileSystem(const DriveTable& drives) : m_paths(drives) {}
 
     const PathTranslator& Paths() const { return m_paths; }
-    std::optional<std::string> ToNative(const WindowsPath& path) const;
+    std::optional<std::string> ToNative(const WindowsPath& path,
+                                        LeafLink leaf = LeafLink::Follow) const;
 
     uint32_t GetAttributes(const WindowsPath& path) const; // kInvalidFileAttributes on failure
     std::optional<FileInfo> GetInfo(const WindowsPath& path) const;

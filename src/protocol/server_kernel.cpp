@@ -412,10 +412,18 @@ bool CSKernel::HandleList(ByteView message, bool current) {
     }
     ListingAnswer listing;
     platform::FindData data;
+    const std::u16string folder = pattern.substr(0, pattern.size() - 3);
     while (find && find->Next(data)) {
-        if (mode == PeerMode::BigEndianPosix &&
-            (data.info.attributes & platform::attr::kReparsePoint))
+        const bool link = (data.info.attributes & platform::attr::kReparsePoint) != 0;
+        if (mode == PeerMode::BigEndianPosix && link)
             continue;
+        // A link that leads out of the drive is not shown: nothing could be done with it.
+        if (link && !m_files.ToNative(folder + data.WideName())) {
+            PX_TRACE(m_trace, TraceChannel::General,
+                     "PX::link %s%s not listed: it leads out of its drive", Narrow(folder).c_str(),
+                     data.name.c_str());
+            continue;
+        }
         const auto timeField = [&](platform::FileTime utc) {
             return mode == PeerMode::Windows ? platform::LocalFileTimeFromFileTime(utc)
                                              : TimeFieldForPeer(utc, mode);

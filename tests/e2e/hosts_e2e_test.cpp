@@ -35,6 +35,7 @@
 #include <memory>
 #include <openssl/evp.h>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -596,6 +597,66 @@ TEST_F(HostsE2e, ADownloadWhoseFilesAreAllKeptSendsNothing) {
     EXPECT_EQ(fs::file_size(a->Native("dst/one")), 10u);
     EXPECT_EQ(fs::file_size(a->Native("dst/two")), 20u);
     EXPECT_FALSE(a->m_hostShared.m_yesToAll) << "the answer lasts one transfer";
+}
+
+// Every path below a folder, links as they are (never followed), "/" after folders.
+std::set<std::string> PathsBelow(const fs::path& root) {
+    std::set<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = entry.path().lexically_relative(root).generic_string();
+        paths.insert(entry.is_directory() && !entry.is_symlink() ? relative + "/" : relative);
+    }
+    return paths;
+}
+
+TEST_F(HostsE2e, LinksThatLeadOutOfTheDriveTakeTheOtherPcNowhere) {
+    const fs::path outside = dir.path() / "outside";
+    WriteFile(outside / "secret.txt", 77, 70);
+    WriteFile(b->Native("real/f.txt"), 55, 71);
+    fs::create_directory_symlink(outside, b->Native("escape"));
+    fs::create_symlink(outside / "secret.txt", b->Native("secret.txt"));
+    fs::create_directory_symlink(b->Native("real"), b->Native("inner"));
+    fs::create_symlink("real/f.txt", b->Native("alias.txt"));
+    CRemoteHost& remote = *a->m_remoteHost;
+
+    // The other PC refuses with "access denied", which shows as a folder with nothing in it.
+    EXPECT_TRUE(remote.GetFileList("C:\\escape", u"", false).m_items.empty());
+    EXPECT_TRUE(remote.GetFileList("C:\\escape\\", u"", false).m_items.empty());
+    EXPECT_EQ(a->Client().LastError().m_error, 5u);
+    const FileList top = remote.GetFileList("C:\\", u"", false);
+    ASSERT_EQ(top.m_outcome, ListOutcome::Listed);
+    std::set<std::string> names;
+    for (const CFileItem& item : top.m_items)
+        names.insert(item.m_name);
+    EXPECT_EQ(names, (std::set<std::string>{"alias.txt", "inner", "real"}))
+        << "links out of the drive are not shown";
+    // Links that stay inside the drive lead where they point.
+    const FileList inner = remote.GetFileList("C:\\inner", u"", false);
+    ASSERT_EQ(inner.m_outcome, ListOutcome::Listed);
+    ASSERT_EQ(inner.m_items.size(), 1u);
+    EXPECT_EQ(inner.m_items[0].m_name, "f.txt");
+
+    // Fetching through a link: inside the drive it works, out of it nothing comes.
+    fs::create_directories(a->Native("in"));
+    CSelItem secret = b->Item("secret.txt", kRemoteHostTag);
+    CSelItem escaped = b->Item("escape/secret.txt", kRemoteHostTag);
+    EXPECT_NE(a->CopyTree({secret}, kLocalHostTag, "C:\\in", false), "");
+    EXPECT_NE(a->CopyTree({escaped}, kLocalHostTag, "C:\\in", false), "");
+    EXPECT_FALSE(fs::exists(a->Native("in/secret.txt")));
+    EXPECT_EQ(a->CopyTree({b->Item("alias.txt", kRemoteHostTag)}, kLocalHostTag, "C:\\in", false),
+              "");
+    EXPECT_EQ(Sha256Of(a->Native("in/alias.txt")), Sha256Of(b->Native("real/f.txt")));
+
+    // Nor does anything get written or made out there.
+    WriteFile(a->Native("up.txt"), 10, 72);
+    EXPECT_NE(a->CopyTree({a->Item("up.txt", kLocalHostTag)}, kRemoteHostTag, "C:\\escape", false),
+              "");
+    EXPECT_NE(remote.MakeDirectory("C:\\escape\\made", u""), "");
+    EXPECT_NE(remote.RenameW(u"C:\\real\\f.txt", u"C:\\escape\\f.txt"), "");
+    bool folderMayGo = true;
+    EXPECT_NE(remote.DeleteOneFile("C:\\escape\\secret.txt", u"", folderMayGo), "");
+    EXPECT_EQ(PathsBelow(outside), (std::set<std::string>{"secret.txt"}));
+    EXPECT_TRUE(fs::exists(b->Native("real/f.txt")));
 }
 
 } // namespace
