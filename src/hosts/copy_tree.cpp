@@ -166,6 +166,8 @@ std::string CopyDriver::CopyLocalToLocal(const PendingTransfer& pending,
     m_localHost.Context().Set(WithTrailingSeparator(sourceParent), WithTrailingSeparator(target));
     for (const CSelItem& item : pending.m_items) {
         const std::u16string wide = WideOf(item.m_path, item.m_widePath);
+        if (item.IsFolder() && !TakesLocalFolder(wide))
+            continue;
         if (!item.IsFolder()) {
             const std::string error = m_localHost.CopyOneFile(item.m_path, wide, move);
             if (!error.empty())
@@ -185,12 +187,20 @@ std::string CopyDriver::CopyLocalToLocal(const PendingTransfer& pending,
 }
 
 std::string CopyDriver::RemoveLocalFolder(const std::u16string& folder) {
-    if (m_parts.m_files.RemoveFolder(folder))
+    // A folder that kept a skipped link (or a file the person kept) stays.
+    if (m_parts.m_files.RemoveFolder(folder) || platform::LastError() == win32::kDirNotEmpty)
         return {};
     const HostTexts texts(m_parts.m_texts, m_parts.m_shared, m_parts.m_trace);
     return HostTexts::Format(
         texts.Load("IDS_VARDO_MSG_ERR_DELETE_FAIL_REASON", kIdDeleteFailReason),
         {AnsiFromUtf16(folder), texts.GetSystemErrorText(platform::LastError())});
+}
+
+bool CopyDriver::TakesLocalFolder(const std::u16string& folder) {
+    const std::u16string named = WithoutTrailingSeparator(folder);
+    const std::uint32_t attributes = m_parts.m_files.GetAttributes(named);
+    return attributes == platform::kInvalidFileAttributes ||
+           TreeCopyTakes(m_parts.m_files, m_parts.m_trace, named, attributes);
 }
 
 std::string CopyDriver::Upload(CRemoteHost& remote, const PendingTransfer& pending,
@@ -207,6 +217,8 @@ std::string CopyDriver::Upload(CRemoteHost& remote, const PendingTransfer& pendi
             return error;
     }
     for (const TransferItem& folder : folders) {
+        if (!TakesLocalFolder(folder.m_widePath))
+            continue;
         const std::u16string wide = WithTrailingSeparator(folder.m_widePath);
         const std::string error =
             remote.CopyChildTree(WithTrailingSeparator(folder.m_path), wide, move, false);

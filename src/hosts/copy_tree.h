@@ -56,6 +56,8 @@ private:
                          const std::u16string& sourceParent, const std::u16string& target,
                          bool move, bool job);
     std::string RemoveLocalFolder(const std::u16string& folder);
+    // False (traced) for a selected folder of this PC that is a link: it is not followed.
+    bool TakesLocalFolder(const std::u16string& folder);
     void Finish();
 
     CopyDriverParts m_parts;

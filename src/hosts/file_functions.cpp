@@ -136,6 +136,20 @@ bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,
     return files.SetAttributes(file, attributes) && done;
 }
 
+bool TreeCopyTakes(const platform::FileSystem& files, Trace& trace, std::u16string_view path,
+                   uint32_t attributes) {
+    namespace attr = platform::attr;
+    if ((attributes & attr::kReparsePoint) == 0)
+        return true;
+    const bool folder = (attributes & attr::kDirectory) != 0;
+    if (!folder && files.ToNative(path))
+        return true;
+    PX_TRACE(trace, TraceChannel::General, "PX::link %s skipped: %s",
+             platform::AnsiFromUtf16(path).c_str(),
+             folder ? "a link to a folder is not followed" : "it leads out of its drive");
+    return false;
+}
+
 std::string GetDownloadsFolder(const platform::FileSystem& files) {
     auto native = platform::SpecialFolderPath(platform::SpecialFolder::Downloads, true);
     if (!native)

@@ -304,6 +304,8 @@ std::string CLocalHost::CopyChildTree(const std::string& folder, const std::u16s
             return ErrorTexts().UserAbortText();
         const std::u16string path = source + entry.WideName();
         const std::string ansiPath = platform::AnsiFromUtf16(path);
+        if (!TreeCopyTakes(Files(), GetTrace(), path, entry.info.attributes))
+            continue;
         const bool isFolder = (entry.info.attributes & attr::kDirectory) &&
                               !(entry.info.attributes & attr::kReparsePoint);
         if (isFolder) {
@@ -604,7 +606,12 @@ std::string CLocalHost::DeleteOneFile(const std::string& file, const std::u16str
 
 std::string CLocalHost::DeleteChildTree(const std::string& folder, const std::u16string& wideFolder,
                                         bool& folderMayGo) {
-    const std::u16string source = WithTrailingSeparator(WidePathOf(folder, wideFolder));
+    // A link to a folder goes itself; what it points at stays.
+    const std::u16string named = WithoutTrailingSeparator(WidePathOf(folder, wideFolder));
+    const uint32_t attributes = Files().GetAttributes(named);
+    if (attributes != platform::kInvalidFileAttributes && (attributes & attr::kReparsePoint))
+        return DeleteOneFile(platform::AnsiFromUtf16(named), named, folderMayGo);
+    const std::u16string source = WithTrailingSeparator(named);
     auto find = Files().FindFirst(source + u"*.*");
     if (!find && platform::LastError() != win32::kFileNotFound) {
         return DeleteFailText(platform::AnsiFromUtf16(source),

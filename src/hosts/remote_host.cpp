@@ -821,6 +821,8 @@ std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, boo
         platform::FindData data;
         while (find->Next(data)) {
             const std::u16string path = folder + data.WideName();
+            if (!TreeCopyTakes(Files(), GetTrace(), path, data.info.attributes))
+                continue;
             if (data.info.attributes & platform::attr::kDirectory) {
                 folders.push_back(path + u"\\");
                 continue;
@@ -850,7 +852,8 @@ std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, boo
         const std::string error = UploadTree(child, move, job);
         if (!error.empty())
             return error;
-        if (move) {
+        // A folder that kept a skipped link (or a file the person kept) stays.
+        if (move && !Files().FindFirst(child + u"*.*")) {
             const std::string removed = DeleteLocalSource(WithoutTrailingSeparator(child));
             if (!removed.empty())
                 return removed;
@@ -908,6 +911,12 @@ std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job) {
     for (const DirectoryRecord& record : listing->m_records) {
         const std::u16string path = folder + record.m_name;
         if (record.m_attributes & platform::attr::kDirectory) {
+            if (record.m_attributes & platform::attr::kReparsePoint) {
+                PX_TRACE(GetTrace(), TraceChannel::General,
+                         "PX::link %s skipped: a link to a folder is not followed",
+                         AnsiFromUtf16(path).c_str());
+                continue;
+            }
             folders.push_back(path + u"\\");
             continue;
         }

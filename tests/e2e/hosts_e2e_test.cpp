@@ -659,5 +659,76 @@ TEST_F(HostsE2e, LinksThatLeadOutOfTheDriveTakeTheOtherPcNowhere) {
     EXPECT_TRUE(fs::exists(b->Native("real/f.txt")));
 }
 
+// A tree with links of every kind: to a file inside it, to a file and to a folder outside the
+// drive, to the tree itself and to its parent.
+void MakeLinkedTree(const fs::path& root, const fs::path& outside) {
+    WriteFile(root / "file.txt", 300, 80);
+    WriteFile(root / "sub" / "inner.txt", 400, 81);
+    fs::create_symlink("sub/inner.txt", root / "alias.txt");
+    fs::create_symlink(outside / "secret.txt", root / "secret.txt");
+    fs::create_directory_symlink(outside, root / "etc");
+    fs::create_directory_symlink(".", root / "sub" / "loop");
+    fs::create_directory_symlink("..", root / "up");
+}
+
+TEST_F(HostsE2e, TreeCopiesTakeLinkedFilesInsideTheDriveAndFollowNoFolderLink) {
+    const fs::path outside = dir.path() / "outside";
+    WriteFile(outside / "secret.txt", 77, 82);
+    WriteFile(outside / "passwd", 88, 83);
+    for (const bool upload : {true, false}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        HostPc& from = upload ? *a : *b;
+        HostPc& to = upload ? *b : *a;
+        const std::string tree = upload ? "up-tree" : "down-tree";
+        MakeLinkedTree(from.Native(tree), outside);
+        fs::create_directories(to.Native("in"));
+        const std::string tag(upload ? kLocalHostTag : kRemoteHostTag);
+        EXPECT_EQ(a->CopyTree({from.Item(tree, tag)}, upload ? kRemoteHostTag : kLocalHostTag,
+                              "C:\\in", false),
+                  "");
+        EXPECT_EQ(PathsBelow(to.Native("in/" + tree)),
+                  (std::set<std::string>{"file.txt", "sub/", "sub/inner.txt", "alias.txt"}));
+        EXPECT_FALSE(fs::is_symlink(to.Native("in/" + tree + "/alias.txt")));
+        EXPECT_EQ(Sha256Of(to.Native("in/" + tree + "/alias.txt")),
+                  Sha256Of(from.Native(tree + "/sub/inner.txt")));
+    }
+    EXPECT_EQ(PathsBelow(outside), (std::set<std::string>{"secret.txt", "passwd"}));
+}
+
+TEST_F(HostsE2e, AMoveOrADeleteNeverDeletesThroughALink) {
+    WriteFile(a->Native("keep/precious.txt"), 99, 90);
+    WriteFile(a->Native("moving/file.txt"), 10, 91);
+    fs::create_directory_symlink(a->Native("keep"), a->Native("moving/linked"));
+    fs::create_directory_symlink(a->Native("keep"), a->Native("toplink"));
+    fs::create_directories(b->Native("dest"));
+
+    EXPECT_EQ(a->CopyTree({a->Item("moving", kLocalHostTag), a->Item("toplink", kLocalHostTag)},
+                          kRemoteHostTag, "C:\\dest", true),
+              "");
+    EXPECT_EQ(PathsBelow(b->Native("dest")), (std::set<std::string>{"moving/", "moving/file.txt"}));
+    EXPECT_TRUE(fs::exists(a->Native("keep/precious.txt")));
+    EXPECT_EQ(PathsBelow(a->Native("moving")), (std::set<std::string>{"linked"}))
+        << "the folder that kept the link stays, with it";
+    EXPECT_TRUE(fs::is_symlink(a->Native("toplink")));
+
+    // The same on this PC alone.
+    fs::create_directories(a->Native("here"));
+    EXPECT_EQ(a->CopyTree({a->Item("moving", kLocalHostTag), a->Item("toplink", kLocalHostTag)},
+                          kLocalHostTag, "C:\\here", true),
+              "");
+    EXPECT_TRUE(fs::exists(a->Native("keep/precious.txt")));
+    EXPECT_TRUE(fs::is_symlink(a->Native("moving/linked")));
+    EXPECT_FALSE(fs::exists(a->Native("here/toplink")));
+
+    // Deleting a link to a folder deletes the link alone.
+    const std::string error = a->m_delete.DeleteSelection(
+        {a->Item("toplink", kLocalHostTag), a->Item("moving", kLocalHostTag)}, a->m_localHost,
+        false);
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(fs::exists(a->Native("toplink")) || fs::is_symlink(a->Native("toplink")));
+    EXPECT_FALSE(fs::exists(a->Native("moving")));
+    EXPECT_TRUE(fs::exists(a->Native("keep/precious.txt")));
+}
+
 } // namespace
 } // namespace pontix::test

@@ -5,6 +5,7 @@
 #include "program_pair.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 namespace pontix::test {
@@ -102,6 +103,32 @@ TEST_F(PontixCtlEndToEnd, TheOtherPcStoppingEndsACopyWithAnError) {
         },
         30))
         << said;
+}
+
+TEST_F(PontixCtlEndToEnd, TreeAndPutFollowNoLink) {
+    // The other PC's folder holds a link to itself: its tree is listed once.
+    WriteFile(m_pcB.c / "looped" / "file.txt", "once");
+    fs::create_directory_symlink(".", m_pcB.c / "looped" / "self");
+    CtlProcess tree = Ctl({"tree", "C:\\looped"});
+    ASSERT_EQ(tree.Finish(60000), 0) << tree.Out() << tree.Err();
+    const std::string listed = tree.Out();
+    EXPECT_NE(listed.find("file.txt"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("file.txt"), listed.rfind("file.txt")) << listed;
+    std::string said;
+    EXPECT_EQ(CtlStatus({"heartbeat"}, &said), 0) << said;
+
+    // A tree put from here with a link to a folder outside the drive sends none of it.
+    const fs::path outside = m_dir.path() / "outside";
+    WriteFile(outside / "passwd", "not for the other PC");
+    WriteFile(m_pcA.c / "linked" / "own.txt", "mine");
+    fs::create_directory_symlink(outside, m_pcA.c / "linked" / "etc");
+    fs::create_directory_symlink(".", m_pcA.c / "linked" / "loop");
+    ASSERT_EQ(CtlStatus({"put", "--quiet", (m_pcA.c / "linked").string(), "C:\\"}, &said), 0)
+        << said;
+    EXPECT_EQ(TreeContents(m_pcB.c / "linked"),
+              (std::map<std::string, std::string>{{"own.txt", "mine"}}));
+    EXPECT_FALSE(fs::exists(m_pcB.c / "linked" / "etc"));
+    EXPECT_FALSE(fs::exists(m_pcB.c / "linked" / "loop"));
 }
 
 } // namespace
