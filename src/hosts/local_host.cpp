@@ -519,24 +519,10 @@ bool CLocalHost::IsProtectedPath(std::u16string_view path) const {
         platform::AnsiFromUtf16(windowsPath) == WithoutTrailingSeparator(m_documentsFolder)) {
         return true;
     }
-    auto native = Files().ToNative(windowsPath);
+    auto native = Files().ToNative(windowsPath, platform::LeafLink::Keep);
     if (!native)
         return false;
-    if (IsSystemFolder(*native))
-        return true;
-    std::string folder = *native;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    for (const auto& entry : Files().Paths().Drives().Entries()) {
-        if (entry.kind != platform::DriveTargetKind::Folder)
-            continue;
-        std::string root = entry.target;
-        while (root.size() > 1 && root.back() == '/')
-            root.pop_back();
-        if (root == folder)
-            return true;
-    }
-    return false;
+    return IsSystemFolder(*native) || Files().Paths().IsDriveFolder(*native);
 }
 
 std::string CLocalHost::RemoveProtectedItem(const std::u16string& path, uint32_t attributes) {

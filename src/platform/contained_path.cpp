@@ -105,4 +105,16 @@ std::string RealPath(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
+std::string RealEntryPath(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    if (trimmed == "/")
+        return trimmed;
+    const std::string folder = RealPath(Parent(trimmed));
+    if (folder.empty())
+        return {};
+    return Child(folder, trimmed.substr(trimmed.rfind('/') + 1));
+}
+
 } // namespace pontix::platform

@@ -23,4 +23,8 @@ bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLin
 // resolved.
 std::string RealPath(const std::string& path);
 
+// The real location of the entry a native path names: the folders above it resolved, its
+// own name kept. Nothing when its folder cannot be resolved.
+std::string RealEntryPath(const std::string& path);
+
 } // namespace pontix::platform

@@ -2,6 +2,7 @@
 
 #include "platform/native_file_ops.h"
 #include "platform/text_encoding.h"
+#include "platform/trash.h"
 #include "platform/win32_error.h"
 
 namespace pontix::platform {
@@ -67,6 +68,17 @@ bool FileSystem::SetTimes(const WindowsPath& path, const FileTime* creation,
                           const FileTime* lastAccess, const FileTime* lastWrite) const {
     auto native = ToNative(path);
     return native && native::SetTimes(*native, creation, lastAccess, lastWrite);
+}
+
+bool FileSystem::MoveToTrash(const WindowsPath& path) const {
+    auto native = ToNative(path, LeafLink::Keep);
+    if (!native)
+        return false;
+    if (m_paths.IsDriveFolder(*native)) {
+        SetLastError(win32::kAccessDenied);
+        return false;
+    }
+    return platform::MoveToTrash(*native);
 }
 
 std::optional<FindFiles> FileSystem::FindFirst(const WindowsPath& pattern) const {

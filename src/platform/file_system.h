@@ -55,6 +55,10 @@ public:
     bool SetTimes(const WindowsPath& path, const FileTime* creation, const FileTime* lastAccess,
                   const FileTime* lastWrite) const;
 
+    // Moves the item to the trash. A drive's folder is refused with 5; a link goes itself,
+    // never what it points at.
+    bool MoveToTrash(const WindowsPath& path) const;
+
     // "C:\dir\*.*" lists dir; "C:\dir\name" finds that one entry; "C:\dir\" lists dir.
     std::optional<FindFiles> FindFirst(const WindowsPath& pattern) const;
 

@@ -122,6 +122,19 @@ std::optional<std::string> PathTranslator::ToNative(std::u16string_view windowsP
     return ToNative(AnsiFromUtf16(windowsPath), leaf);
 }
 
+bool PathTranslator::IsDriveFolder(const std::string& nativePath) const {
+    const std::string entry = RealEntryPath(nativePath);
+    if (entry.empty())
+        return false;
+    for (const auto& drive : m_drives.Entries()) {
+        // The folder itself, or a link that stands for it in the drive table.
+        if (drive.kind == DriveTargetKind::Folder &&
+            (RealPath(drive.target) == entry || RealEntryPath(drive.target) == entry))
+            return true;
+    }
+    return false;
+}
+
 std::optional<std::string> PathTranslator::ToWindows(std::string_view nativePath) const {
     if (nativePath.empty() || nativePath[0] != '/') {
         SetLastError(win32::kInvalidParameter);

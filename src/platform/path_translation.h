@@ -33,6 +33,10 @@ public:
     std::optional<std::string> ToNative(std::u16string_view windowsPath,
                                         LeafLink leaf = LeafLink::Follow) const;
 
+    // True when the entry that a native path names (links in the folders above it
+    // followed, its own name not) is the folder of a drive.
+    bool IsDriveFolder(const std::string& nativePath) const;
+
     // Windows form of an absolute native path, on the drive whose folder holds it (the
     // longest match); fails with 3 when no drive holds it, 87 for a relative path.
     std::optional<std::string> ToWindows(std::string_view nativePath) const;

@@ -3,7 +3,6 @@
 #include "platform/ascii_text.h"
 #include "platform/folders.h"
 #include "platform/system_identity.h"
-#include "platform/trash.h"
 #include "platform/user_account.h"
 
 namespace pontix {
@@ -15,8 +14,7 @@ std::string SystemRemoteRequestHost::ComposeSystemInfoText() {
 bool SystemRemoteRequestHost::MoveToTrash(const std::vector<std::u16string>& paths) {
     bool allMoved = true;
     for (const auto& path : paths) {
-        const auto native = m_files.ToNative(path);
-        if (!native || !platform::MoveToTrash(*native))
+        if (!m_files.MoveToTrash(path))
             allMoved = false;
     }
     return allMoved;

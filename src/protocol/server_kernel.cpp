@@ -4,7 +4,6 @@
 #include "platform/file_times.h"
 #include "platform/folders.h"
 #include "platform/text_encoding.h"
-#include "platform/trash.h"
 #include "platform/win32_error.h"
 #include "protocol/data_block.h"
 #include "protocol/drive_messages.h"
@@ -472,8 +471,7 @@ bool CSKernel::HandleDelete(ByteView message) {
         return true;
     }
     const std::u16string path = FromPeerPath(request->m_path, mode);
-    const auto native = m_files.ToNative(path);
-    if (!native || !platform::MoveToTrash(*native)) {
+    if (!m_files.MoveToTrash(path)) {
         SendResult(code, kStatusFailed, request->m_singleId, platform::LastError());
         return true;
     }

@@ -730,5 +730,24 @@ TEST_F(HostsE2e, AMoveOrADeleteNeverDeletesThroughALink) {
     EXPECT_TRUE(fs::exists(a->Native("keep/precious.txt")));
 }
 
+TEST_F(HostsE2e, ADrivesFolderIsNeverDeletedForTheOtherPc) {
+    WriteFile(b->Native("sub/file.txt"), 5, 95);
+    fs::create_directory_symlink(b->Native(""), b->Native("rootlink"));
+    CRemoteHost& remote = *a->m_remoteHost;
+    for (const char* path : {"C:\\", "C:", "C:\\.", "C:\\sub\\..", "D:\\"}) {
+        SCOPED_TRACE(path);
+        bool folderMayGo = true;
+        EXPECT_NE(remote.DeleteChildTree(path, u"", folderMayGo), "");
+        EXPECT_NE(remote.DeleteOneFile(path, u"", folderMayGo), "");
+        EXPECT_TRUE(fs::exists(b->Native("sub/file.txt")));
+        EXPECT_TRUE(fs::is_directory(dir.path() / "home"));
+    }
+    // A link to the drive's folder is only a link: it goes, the drive stays.
+    bool folderMayGo = true;
+    EXPECT_EQ(remote.DeleteChildTree("C:\\rootlink", u"", folderMayGo), "");
+    EXPECT_FALSE(fs::is_symlink(b->Native("rootlink")));
+    EXPECT_TRUE(fs::exists(b->Native("sub/file.txt")));
+}
+
 } // namespace
 } // namespace pontix::test

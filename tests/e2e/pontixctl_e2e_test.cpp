@@ -2,10 +2,12 @@
 // a tree up and down again, replace questions answered on the client's notice pipe, a
 // cancelled copy, the other PC stopping during a copy, and the service answering while a
 // copy of another client runs.
+#include "platform/text_encoding.h"
 #include "program_pair.h"
 
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace pontix::test {
@@ -129,6 +131,40 @@ TEST_F(PontixCtlEndToEnd, TreeAndPutFollowNoLink) {
               (std::map<std::string, std::string>{{"own.txt", "mine"}}));
     EXPECT_FALSE(fs::exists(m_pcB.c / "linked" / "etc"));
     EXPECT_FALSE(fs::exists(m_pcB.c / "linked" / "loop"));
+}
+
+// The programs keep their trash in the scratch folder, not in the user's.
+class PontixCtlOwnTrash : public PontixCtlEndToEnd {
+protected:
+    void SetUp() override {
+        platform::SetEnv("XDG_DATA_HOME", (m_dir.path() / "data").string());
+        PontixCtlEndToEnd::SetUp();
+    }
+    void TearDown() override {
+        PontixCtlEndToEnd::TearDown();
+        if (m_savedData)
+            platform::SetEnv("XDG_DATA_HOME", *m_savedData);
+        else
+            platform::UnsetEnv("XDG_DATA_HOME");
+    }
+    std::optional<std::string> m_savedData = platform::GetEnv("XDG_DATA_HOME");
+};
+
+TEST_F(PontixCtlOwnTrash, TheTrashRequestOfAClientProgramNeverTakesADrivesFolder) {
+    WriteFile(m_pcB.c / "gone.txt", "goes");
+    WriteFile(m_pcB.c / "stays.txt", "stays");
+    std::string lines;
+    for (const char* path : {"C:\\", "C:\\gone.txt"})
+        lines +=
+            "<Line><TF>" + platform::HexFromUtf16(platform::Utf16FromAnsi(path)) + "</TF></Line>";
+    std::string said;
+    ASSERT_EQ(CtlStatus({"raw", "<ZEVMSG><NP_Cmd>NP_Cmd_Move_File_To_Trash</NP_Cmd><T8>" + lines +
+                                    "</T8></ZEVMSG>"},
+                        &said),
+              0)
+        << said;
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(m_pcB.c / "gone.txt"); })) << said;
+    EXPECT_EQ(ReadAll(m_pcB.c / "stays.txt"), "stays");
 }
 
 } // namespace

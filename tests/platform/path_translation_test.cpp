@@ -179,5 +179,20 @@ TEST_F(PathTranslationLinks, APathThatLeadsOutOfTheDriveThroughALinkIsRefused) {
     }
 }
 
+TEST_F(PathTranslationLinks, DriveFoldersAreKnownByWhereTheyReallyAre) {
+    const struct {
+        const char* windows;
+        bool driveFolder;
+    } cases[] = {
+        {"C:\\", true},      {"C:\\real\\..", true}, {"C:\\d", true},     {"D:\\", true},
+        {"C:\\real", false}, {"C:\\in", false},      {"C:\\back", false},
+    };
+    for (const auto& c : cases) {
+        const auto native = m_paths.ToNative(std::string_view(c.windows), LeafLink::Keep);
+        ASSERT_TRUE(native) << c.windows;
+        EXPECT_EQ(m_paths.IsDriveFolder(*native), c.driveFolder) << c.windows;
+    }
+}
+
 } // namespace
 } // namespace pontix::platform
