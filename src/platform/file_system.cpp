@@ -2,7 +2,6 @@
 
 #include "platform/native_file_ops.h"
 #include "platform/text_encoding.h"
-#include "platform/trash.h"
 #include "platform/win32_error.h"
 
 namespace pontix::platform {
@@ -70,15 +69,15 @@ bool FileSystem::SetTimes(const WindowsPath& path, const FileTime* creation,
     return native && native::SetTimes(*native, creation, lastAccess, lastWrite);
 }
 
-bool FileSystem::MoveToTrash(const WindowsPath& path) const {
+std::optional<TrashOutcome> FileSystem::MoveToTrash(const WindowsPath& path) const {
     auto native = ToNative(path, LeafLink::Keep);
     if (!native)
-        return false;
+        return std::nullopt;
     if (m_paths.IsDriveFolder(*native)) {
         SetLastError(win32::kAccessDenied);
-        return false;
+        return std::nullopt;
     }
-    return platform::MoveToTrash(*native);
+    return MoveToTrashOrDelete(*native);
 }
 
 std::optional<FindFiles> FileSystem::FindFirst(const WindowsPath& pattern) const {

@@ -4,6 +4,7 @@
 #include "platform/file_attributes.h"
 #include "platform/find_files.h"
 #include "platform/path_translation.h"
+#include "platform/trash.h"
 #include "platform/volume_info.h"
 
 #include <optional>
@@ -55,9 +56,10 @@ public:
     bool SetTimes(const WindowsPath& path, const FileTime* creation, const FileTime* lastAccess,
                   const FileTime* lastWrite) const;
 
-    // Moves the item to the trash. A drive's folder is refused with 5; a link goes itself,
-    // never what it points at.
-    bool MoveToTrash(const WindowsPath& path) const;
+    // Moves the item to the trash, or deletes it for good (traced by the caller) where no
+    // trash folder can be made for its volume. A drive's folder is refused with 5; a link
+    // goes itself, never what it points at.
+    std::optional<TrashOutcome> MoveToTrash(const WindowsPath& path) const;
 
     // "C:\dir\*.*" lists dir; "C:\dir\name" finds that one entry; "C:\dir\" lists dir.
     std::optional<FindFiles> FindFirst(const WindowsPath& pattern) const;

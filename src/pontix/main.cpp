@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
     copyDriver.SetDriver(&copier);
 
     // Requests the other PC's client programs send here over the U-Channel.
-    SystemRemoteRequestHost requestHost(files, systemInfo);
+    SystemRemoteRequestHost requestHost(files, systemInfo, trace);
     CServerNodeNotify forwarding(trace, pipeService.State(), serviceLink, pipeService.Channel(),
                                  pipeService.Notifier(), registry, requestHost);
     extraXml.SetForwarding(&forwarding);

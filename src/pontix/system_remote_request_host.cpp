@@ -3,6 +3,7 @@
 #include "platform/ascii_text.h"
 #include "platform/folders.h"
 #include "platform/system_identity.h"
+#include "platform/text_encoding.h"
 #include "platform/user_account.h"
 
 namespace pontix {
@@ -14,8 +15,12 @@ std::string SystemRemoteRequestHost::ComposeSystemInfoText() {
 bool SystemRemoteRequestHost::MoveToTrash(const std::vector<std::u16string>& paths) {
     bool allMoved = true;
     for (const auto& path : paths) {
-        if (!m_files.MoveToTrash(path))
+        const auto outcome = m_files.MoveToTrash(path);
+        if (!outcome)
             allMoved = false;
+        else if (*outcome == platform::TrashOutcome::Deleted)
+            PX_TRACE(m_trace, TraceChannel::General, "PX::no trash for %s: deleted for good",
+                     platform::AnsiFromUtf16(path).c_str());
     }
     return allMoved;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the forwarding of the other PC's requests asks of this PC, on Linux: the system
-// information, the freedesktop Trash, the user's account and this program's folder.
+// information, the freedesktop Trash (or a plain delete where a volume has none), the user's
+// account and this program's folder.
 
+#include "app/trace.h"
 #include "pipe/server_node_notify.h"
 #include "platform/file_system.h"
 #include "sysinfo/system_info.h"
@@ -11,8 +13,9 @@ namespace pontix {
 
 class SystemRemoteRequestHost : public RemoteRequestHost {
 public:
-    SystemRemoteRequestHost(const platform::FileSystem& files, SystemInfoComposer& composer)
-        : m_files(files), m_composer(composer) {}
+    SystemRemoteRequestHost(const platform::FileSystem& files, SystemInfoComposer& composer,
+                            Trace& trace)
+        : m_files(files), m_composer(composer), m_trace(trace) {}
 
     std::string ComposeSystemInfoText() override;
     bool MoveToTrash(const std::vector<std::u16string>& paths) override;
@@ -28,6 +31,7 @@ public:
 private:
     const platform::FileSystem& m_files;
     SystemInfoComposer& m_composer;
+    Trace& m_trace;
 };
 
 } // namespace pontix

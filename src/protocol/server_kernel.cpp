@@ -471,10 +471,14 @@ bool CSKernel::HandleDelete(ByteView message) {
         return true;
     }
     const std::u16string path = FromPeerPath(request->m_path, mode);
-    if (!m_files.MoveToTrash(path)) {
+    const auto outcome = m_files.MoveToTrash(path);
+    if (!outcome) {
         SendResult(code, kStatusFailed, request->m_singleId, platform::LastError());
         return true;
     }
+    if (*outcome == platform::TrashOutcome::Deleted)
+        PX_TRACE(m_trace, TraceChannel::General, "PX::no trash for %s: deleted for good",
+                 Narrow(path).c_str());
     SendResult(code, kStatusDone, request->m_singleId);
     return true;
 }

@@ -749,5 +749,31 @@ TEST_F(HostsE2e, ADrivesFolderIsNeverDeletedForTheOtherPc) {
     EXPECT_TRUE(fs::exists(b->Native("sub/file.txt")));
 }
 
+TEST_F(HostsE2e, WhereNoTrashCanBeMadeADeleteDeletesForGood) {
+    // The trash folder would have to be made below a file.
+    WriteFile(dir.path() / "blocker", 1, 96);
+    platform::SetEnv("XDG_DATA_HOME", (dir.path() / "blocker" / "data").string());
+    const fs::path trace = dir.path() / "b-trace.log";
+    b->m_trace.SetFile(trace.string());
+    b->m_trace.SetSwitch(TraceChannel::General, true);
+    const fs::path outside = dir.path() / "outside";
+    WriteFile(outside / "secret.txt", 77, 97);
+    WriteFile(b->Native("doomed/inner/file.txt"), 5, 98);
+    fs::create_directory_symlink(outside, b->Native("doomed/inner/escape"));
+    WriteFile(b->Native("lonely.txt"), 5, 99);
+
+    const std::string error = a->m_delete.DeleteSelection(
+        {b->Item("doomed", kRemoteHostTag), b->Item("lonely.txt", kRemoteHostTag)},
+        *a->m_remoteHost, true);
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(fs::exists(b->Native("doomed")));
+    EXPECT_FALSE(fs::exists(b->Native("lonely.txt")));
+    EXPECT_TRUE(fs::exists(outside / "secret.txt")) << "the link went, not what it points at";
+    std::ifstream in(trace);
+    const std::string traced((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(traced.find("no trash for C:\\doomed: deleted for good"), std::string::npos)
+        << traced;
+}
+
 } // namespace
 } // namespace pontix::test
