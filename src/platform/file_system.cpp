@@ -52,6 +52,10 @@ bool FileSystem::DeleteFile(const WindowsPath& path) const {
 
 bool FileSystem::RemoveFolder(const WindowsPath& path) const {
     auto native = ToNative(path, LeafLink::Keep);
+    if (native && m_paths.IsDriveFolder(*native)) {
+        SetLastError(win32::kAccessDenied);
+        return false;
+    }
     return native && native::RemoveFolder(*native);
 }
 

@@ -51,6 +51,7 @@ public:
 
     bool CreateFolder(const WindowsPath& path) const;
     bool DeleteFile(const WindowsPath& path) const;
+    // A drive's folder, even an empty one left by a move, is refused with 5.
     bool RemoveFolder(const WindowsPath& path) const;
     bool Move(const WindowsPath& from, const WindowsPath& to, bool replace = false) const;
     bool SetTimes(const WindowsPath& path, const FileTime* creation, const FileTime* lastAccess,

@@ -749,6 +749,19 @@ TEST_F(HostsE2e, ADrivesFolderIsNeverDeletedForTheOtherPc) {
     EXPECT_TRUE(fs::exists(b->Native("sub/file.txt")));
 }
 
+TEST_F(HostsE2e, AMoveLeavesADrivesFolderInPlace) {
+    // E: is a folder inside C:.
+    WriteFile(a->Native("nested/file.txt"), 10, 100);
+    std::ofstream(a->m_folder / "cfg" / "drives.ini", std::ios::app)
+        << "E = " << a->Native("nested").string() << "\n";
+    ASSERT_TRUE(a->m_drives.Entry('E'));
+    fs::create_directories(b->Native("dest"));
+    EXPECT_NE(a->CopyTree({a->Item("nested", kLocalHostTag)}, kRemoteHostTag, "C:\\dest", true), "")
+        << "the folder that stays is reported";
+    EXPECT_TRUE(fs::exists(b->Native("dest/nested/file.txt")));
+    EXPECT_TRUE(fs::is_directory(a->Native("nested")));
+}
+
 TEST_F(HostsE2e, WhereNoTrashCanBeMadeADeleteDeletesForGood) {
     // The trash folder would have to be made below a file.
     WriteFile(dir.path() / "blocker", 1, 96);
