@@ -278,6 +278,8 @@ std::string CopyDriver::Download(CRemoteHost& remote, const PendingTransfer& pen
         }
     }
     for (const TransferItem& folder : folders) {
+        if (!TreeCopyTakesRemote(m_parts.m_trace, folder.m_widePath, folder.m_attributes))
+            continue;
         const std::string error =
             remote.CopyChildTree(WithTrailingSeparator(folder.m_path),
                                  WithTrailingSeparator(folder.m_widePath), move, job);

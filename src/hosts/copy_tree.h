@@ -56,7 +56,8 @@ private:
                          const std::u16string& sourceParent, const std::u16string& target,
                          bool move, bool job);
     std::string RemoveLocalFolder(const std::u16string& folder);
-    // False (traced) for a selected folder of this PC that is a link: it is not followed.
+    // False (traced) for a selected folder of this PC that is a link: it is not followed (a
+    // selected link of the other PC is known by its listed attributes).
     bool TakesLocalFolder(const std::u16string& folder);
     void Finish();
 

@@ -136,17 +136,36 @@ bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,
     return files.SetAttributes(file, attributes) && done;
 }
 
-bool TreeCopyTakes(const platform::FileSystem& files, Trace& trace, std::u16string_view path,
-                   uint32_t attributes) {
+namespace {
+
+bool IsLinkToFolder(uint32_t attributes) {
     namespace attr = platform::attr;
-    if ((attributes & attr::kReparsePoint) == 0)
-        return true;
-    const bool folder = (attributes & attr::kDirectory) != 0;
-    if (!folder && files.ToNative(path))
-        return true;
+    return (attributes & attr::kReparsePoint) && (attributes & attr::kDirectory);
+}
+
+void TraceSkippedLink(Trace& trace, std::u16string_view path, bool folder) {
     PX_TRACE(trace, TraceChannel::General, "PX::link %s skipped: %s",
              platform::AnsiFromUtf16(path).c_str(),
              folder ? "a link to a folder is not followed" : "it leads out of its drive");
+}
+
+} // namespace
+
+bool TreeCopyTakes(const platform::FileSystem& files, Trace& trace, std::u16string_view path,
+                   uint32_t attributes) {
+    if ((attributes & platform::attr::kReparsePoint) == 0)
+        return true;
+    const bool folder = IsLinkToFolder(attributes);
+    if (!folder && files.ToNative(path))
+        return true;
+    TraceSkippedLink(trace, path, folder);
+    return false;
+}
+
+bool TreeCopyTakesRemote(Trace& trace, std::u16string_view path, uint32_t attributes) {
+    if (!IsLinkToFolder(attributes))
+        return true;
+    TraceSkippedLink(trace, path, true);
     return false;
 }
 

@@ -49,6 +49,10 @@ std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const 
 bool TreeCopyTakes(const platform::FileSystem& files, Trace& trace, std::u16string_view path,
                    uint32_t attributes);
 
+// The same for an entry of the other PC's listing: a link to a folder is skipped (traced);
+// whether a link to a file may be read is for the other PC to say.
+bool TreeCopyTakesRemote(Trace& trace, std::u16string_view path, uint32_t attributes);
+
 // Gives a file its times (local FILETIMEs; the creation time and the last-write time are set
 // only when the creation time is not 0) and then its attributes.
 bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,

@@ -910,13 +910,9 @@ std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job) {
     bool large = false;
     for (const DirectoryRecord& record : listing->m_records) {
         const std::u16string path = folder + record.m_name;
+        if (!TreeCopyTakesRemote(GetTrace(), path, record.m_attributes))
+            continue;
         if (record.m_attributes & platform::attr::kDirectory) {
-            if (record.m_attributes & platform::attr::kReparsePoint) {
-                PX_TRACE(GetTrace(), TraceChannel::General,
-                         "PX::link %s skipped: a link to a folder is not followed",
-                         AnsiFromUtf16(path).c_str());
-                continue;
-            }
             folders.push_back(path + u"\\");
             continue;
         }

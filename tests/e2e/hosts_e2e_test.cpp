@@ -681,11 +681,16 @@ TEST_F(HostsE2e, TreeCopiesTakeLinkedFilesInsideTheDriveAndFollowNoFolderLink) {
         HostPc& to = upload ? *b : *a;
         const std::string tree = upload ? "up-tree" : "down-tree";
         MakeLinkedTree(from.Native(tree), outside);
+        fs::create_directory_symlink(from.Native(tree + "/sub"), from.Native(tree + "-link"));
         fs::create_directories(to.Native("in"));
         const std::string tag(upload ? kLocalHostTag : kRemoteHostTag);
-        EXPECT_EQ(a->CopyTree({from.Item(tree, tag)}, upload ? kRemoteHostTag : kLocalHostTag,
+        // A selected link to a folder is not followed either; it is listed as one.
+        CSelItem link = from.Item(tree + "-link", tag);
+        link.m_attributes = platform::attr::kDirectory | platform::attr::kReparsePoint;
+        EXPECT_EQ(a->CopyTree({from.Item(tree, tag), link}, upload ? kRemoteHostTag : kLocalHostTag,
                               "C:\\in", false),
                   "");
+        EXPECT_FALSE(fs::exists(to.Native("in/" + tree + "-link")));
         EXPECT_EQ(PathsBelow(to.Native("in/" + tree)),
                   (std::set<std::string>{"file.txt", "sub/", "sub/inner.txt", "alias.txt"}));
         EXPECT_FALSE(fs::is_symlink(to.Native("in/" + tree + "/alias.txt")));
