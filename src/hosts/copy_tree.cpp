@@ -166,6 +166,8 @@ std::string CopyDriver::CopyLocalToLocal(const PendingTransfer& pending,
     m_localHost.Context().Set(WithTrailingSeparator(sourceParent), WithTrailingSeparator(target));
     for (const CSelItem& item : pending.m_items) {
         const std::u16string wide = WideOf(item.m_path, item.m_widePath);
+        if (item.IsFolder() && !TakesLocalFolder(wide))
+            continue;
         if (!item.IsFolder()) {
             const std::string error = m_localHost.CopyOneFile(item.m_path, wide, move);
             if (!error.empty())
@@ -185,7 +187,8 @@ std::string CopyDriver::CopyLocalToLocal(const PendingTransfer& pending,
 }
 
 std::string CopyDriver::RemoveLocalFolder(const std::u16string& folder) {
-    if (m_parts.m_files.RemoveFolder(folder))
+    // A folder that kept a skipped link (or a file the person kept) stays.
+    if (m_parts.m_files.RemoveFolder(folder) || platform::LastError() == win32::kDirNotEmpty)
         return {};
     // Its moved files are gone: what it still holds the person kept, and the folder stays.
     const std::uint32_t code = platform::LastError();
@@ -195,6 +198,13 @@ std::string CopyDriver::RemoveLocalFolder(const std::u16string& folder) {
     return HostTexts::Format(
         texts.Load("IDS_VARDO_MSG_ERR_DELETE_FAIL_REASON", kIdDeleteFailReason),
         {AnsiFromUtf16(folder), texts.GetSystemErrorText(code)});
+}
+
+bool CopyDriver::TakesLocalFolder(const std::u16string& folder) {
+    const std::u16string named = WithoutTrailingSeparator(folder);
+    const std::uint32_t attributes = m_parts.m_files.GetAttributes(named);
+    return attributes == platform::kInvalidFileAttributes ||
+           TreeCopyTakes(m_parts.m_files, m_parts.m_trace, named, attributes);
 }
 
 std::string CopyDriver::Upload(CRemoteHost& remote, const PendingTransfer& pending,
@@ -211,6 +221,8 @@ std::string CopyDriver::Upload(CRemoteHost& remote, const PendingTransfer& pendi
             return error;
     }
     for (const TransferItem& folder : folders) {
+        if (!TakesLocalFolder(folder.m_widePath))
+            continue;
         const std::u16string wide = WithTrailingSeparator(folder.m_widePath);
         const std::string error =
             remote.CopyChildTree(WithTrailingSeparator(folder.m_path), wide, move, false);
@@ -273,6 +285,8 @@ std::string CopyDriver::Download(CRemoteHost& remote, const PendingTransfer& pen
         }
     }
     for (const TransferItem& folder : folders) {
+        if (!TreeCopyTakesRemote(m_parts.m_trace, folder.m_widePath, folder.m_attributes))
+            continue;
         const std::string error =
             remote.CopyChildTree(WithTrailingSeparator(folder.m_path),
                                  WithTrailingSeparator(folder.m_widePath), move, job);

@@ -136,6 +136,39 @@ bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,
     return files.SetAttributes(file, attributes) && done;
 }
 
+namespace {
+
+bool IsLinkToFolder(uint32_t attributes) {
+    namespace attr = platform::attr;
+    return (attributes & attr::kReparsePoint) && (attributes & attr::kDirectory);
+}
+
+void TraceSkippedLink(Trace& trace, std::u16string_view path, bool folder) {
+    PX_TRACE(trace, TraceChannel::General, "PX::link %s skipped: %s",
+             platform::AnsiFromUtf16(path).c_str(),
+             folder ? "a link to a folder is not followed" : "it leads out of its drive");
+}
+
+} // namespace
+
+bool TreeCopyTakes(const platform::FileSystem& files, Trace& trace, std::u16string_view path,
+                   uint32_t attributes) {
+    if ((attributes & platform::attr::kReparsePoint) == 0)
+        return true;
+    const bool folder = IsLinkToFolder(attributes);
+    if (!folder && files.ToNative(path))
+        return true;
+    TraceSkippedLink(trace, path, folder);
+    return false;
+}
+
+bool TreeCopyTakesRemote(Trace& trace, std::u16string_view path, uint32_t attributes) {
+    if (!IsLinkToFolder(attributes))
+        return true;
+    TraceSkippedLink(trace, path, true);
+    return false;
+}
+
 std::string GetDownloadsFolder(const platform::FileSystem& files) {
     auto native = platform::SpecialFolderPath(platform::SpecialFolder::Downloads, true);
     if (!native)

@@ -43,6 +43,16 @@ bool CreateEmptyFile(const platform::FileSystem& files, std::u16string_view path
 std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const HostTexts& texts,
                                        std::u16string_view path);
 
+// Whether a tree copy or move takes an entry of this PC's listing (its attributes as listed):
+// a link to a folder is never followed, and a link to a file is taken, as the file it points
+// at, only when that lies inside the drive. A skipped link is traced.
+bool TreeCopyTakes(const platform::FileSystem& files, Trace& trace, std::u16string_view path,
+                   uint32_t attributes);
+
+// The same for an entry of the other PC's listing: a link to a folder is skipped (traced);
+// whether a link to a file may be read is for the other PC to say.
+bool TreeCopyTakesRemote(Trace& trace, std::u16string_view path, uint32_t attributes);
+
 // Gives a file its times (local FILETIMEs; the creation time and the last-write time are set
 // only when the creation time is not 0) and then its attributes.
 bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,

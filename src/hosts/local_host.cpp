@@ -304,6 +304,8 @@ std::string CLocalHost::CopyChildTree(const std::string& folder, const std::u16s
             return ErrorTexts().UserAbortText();
         const std::u16string path = source + entry.WideName();
         const std::string ansiPath = platform::AnsiFromUtf16(path);
+        if (!TreeCopyTakes(Files(), GetTrace(), path, entry.info.attributes))
+            continue;
         const bool isFolder = (entry.info.attributes & attr::kDirectory) &&
                               !(entry.info.attributes & attr::kReparsePoint);
         if (isFolder) {
@@ -517,24 +519,10 @@ bool CLocalHost::IsProtectedPath(std::u16string_view path) const {
         platform::AnsiFromUtf16(windowsPath) == WithoutTrailingSeparator(m_documentsFolder)) {
         return true;
     }
-    auto native = Files().ToNative(windowsPath);
+    auto native = Files().ToNative(windowsPath, platform::LeafLink::Keep);
     if (!native)
         return false;
-    if (IsSystemFolder(*native))
-        return true;
-    std::string folder = *native;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    for (const auto& entry : Files().Paths().Drives().Entries()) {
-        if (entry.kind != platform::DriveTargetKind::Folder)
-            continue;
-        std::string root = entry.target;
-        while (root.size() > 1 && root.back() == '/')
-            root.pop_back();
-        if (root == folder)
-            return true;
-    }
-    return false;
+    return IsSystemFolder(*native) || Files().Paths().IsDriveFolder(*native);
 }
 
 std::string CLocalHost::RemoveProtectedItem(const std::u16string& path, uint32_t attributes) {
@@ -604,7 +592,12 @@ std::string CLocalHost::DeleteOneFile(const std::string& file, const std::u16str
 
 std::string CLocalHost::DeleteChildTree(const std::string& folder, const std::u16string& wideFolder,
                                         bool& folderMayGo) {
-    const std::u16string source = WithTrailingSeparator(WidePathOf(folder, wideFolder));
+    // A link to a folder goes itself; what it points at stays.
+    const std::u16string named = WithoutTrailingSeparator(WidePathOf(folder, wideFolder));
+    const uint32_t attributes = Files().GetAttributes(named);
+    if (attributes != platform::kInvalidFileAttributes && (attributes & attr::kReparsePoint))
+        return DeleteOneFile(platform::AnsiFromUtf16(named), named, folderMayGo);
+    const std::u16string source = WithTrailingSeparator(named);
     auto find = Files().FindFirst(source + u"*.*");
     if (!find && platform::LastError() != win32::kFileNotFound) {
         return DeleteFailText(platform::AnsiFromUtf16(source),

@@ -882,6 +882,8 @@ std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, boo
         platform::FindData data;
         while (find->Next(data)) {
             const std::u16string path = folder + data.WideName();
+            if (!TreeCopyTakes(Files(), GetTrace(), path, data.info.attributes))
+                continue;
             if (data.info.attributes & platform::attr::kDirectory) {
                 folders.push_back(path + u"\\");
                 continue;
@@ -911,7 +913,8 @@ std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, boo
         const std::string error = UploadTree(child, move, job);
         if (!error.empty())
             return error;
-        // A moved folder goes once its files went; one with a file the person kept stays.
+        // A moved folder goes once its files went; one with a file the person kept, or a
+        // link that was skipped, stays.
         if (move && !Files().RemoveFolder(WithoutTrailingSeparator(child))) {
             const std::uint32_t code = platform::LastError();
             if (code != win32::kDirNotEmpty)
@@ -975,6 +978,8 @@ std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job, bo
     bool large = false;
     for (const DirectoryRecord& record : listing->m_records) {
         const std::u16string path = folder + record.m_name;
+        if (!TreeCopyTakesRemote(GetTrace(), path, record.m_attributes))
+            continue;
         if (record.m_attributes & platform::attr::kDirectory) {
             folders.push_back(path + u"\\");
             continue;

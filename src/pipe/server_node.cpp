@@ -22,6 +22,7 @@ constexpr std::uint32_t kBlockSettleMs = 200;
 constexpr std::uint32_t kRegistryReplyPauseMs = 10;
 constexpr std::size_t kRequestTraceLimit = 256;
 constexpr std::uint32_t kFolderAttribute = 0x10;
+constexpr std::uint32_t kReparsePointAttribute = 0x400;
 
 // The special folders of the other PC and the reply tags that carry them.
 struct SpecialFolderTag {
@@ -492,7 +493,12 @@ void CServerNode::FileList(const std::string& command, CXMLMsg& request, CXMLMsg
             for (const auto& item : *items) {
                 const std::string path = join(folder.path, item.name);
                 const std::u16string widePath = joinWide(folder.widePath, item.wideName);
-                if (IsFolder(item))
+                // A link to a folder is not followed: one to itself would never end.
+                if (IsFolder(item) && (item.attributes & kReparsePointAttribute) != 0)
+                    PX_TRACE(m_trace, TraceChannel::Pipe,
+                             "PX::tree: link %s skipped: a link to a folder is not followed",
+                             path.c_str());
+                else if (IsFolder(item))
                     subfolders.push_back({path, widePath});
                 else
                     AddFileRecord(lines, item, path, widePath);

@@ -11,24 +11,24 @@ WindowsPath::WindowsPath(const char16_t* path)
 WindowsPath::WindowsPath(std::u16string_view path) : m_utf8(AnsiFromUtf16(path)) {}
 WindowsPath::WindowsPath(const std::u16string& path) : m_utf8(AnsiFromUtf16(path)) {}
 
-std::optional<std::string> FileSystem::ToNative(const WindowsPath& path) const {
-    return m_paths.ToNative(std::string_view(path.Utf8()));
+std::optional<std::string> FileSystem::ToNative(const WindowsPath& path, LeafLink leaf) const {
+    return m_paths.ToNative(std::string_view(path.Utf8()), leaf);
 }
 
 uint32_t FileSystem::GetAttributes(const WindowsPath& path) const {
-    auto native = ToNative(path);
+    auto native = ToNative(path, LeafLink::Keep);
     return native ? native::GetAttributes(*native) : kInvalidFileAttributes;
 }
 
 std::optional<FileInfo> FileSystem::GetInfo(const WindowsPath& path) const {
-    auto native = ToNative(path);
+    auto native = ToNative(path, LeafLink::Keep);
     if (!native)
         return std::nullopt;
     return native::GetInfo(*native);
 }
 
 bool FileSystem::SetAttributes(const WindowsPath& path, uint32_t attributes) const {
-    auto native = ToNative(path);
+    auto native = ToNative(path, LeafLink::Keep);
     return native && native::SetAttributes(*native, attributes);
 }
 
@@ -41,25 +41,29 @@ std::optional<File> FileSystem::OpenFile(const WindowsPath& path, FileAccess acc
 }
 
 bool FileSystem::CreateFolder(const WindowsPath& path) const {
-    auto native = ToNative(path);
+    auto native = ToNative(path, LeafLink::Keep);
     return native && native::CreateFolder(*native);
 }
 
 bool FileSystem::DeleteFile(const WindowsPath& path) const {
-    auto native = ToNative(path);
+    auto native = ToNative(path, LeafLink::Keep);
     return native && native::DeleteFile(*native);
 }
 
 bool FileSystem::RemoveFolder(const WindowsPath& path) const {
-    auto native = ToNative(path);
+    auto native = ToNative(path, LeafLink::Keep);
+    if (native && m_paths.IsDriveFolder(*native)) {
+        SetLastError(win32::kAccessDenied);
+        return false;
+    }
     return native && native::RemoveFolder(*native);
 }
 
 bool FileSystem::Move(const WindowsPath& from, const WindowsPath& to, bool replace) const {
-    auto source = ToNative(from);
+    auto source = ToNative(from, LeafLink::Keep);
     if (!source)
         return false;
-    auto target = ToNative(to);
+    auto target = ToNative(to, LeafLink::Keep);
     return target && native::Move(*source, *target, replace);
 }
 
@@ -67,6 +71,17 @@ bool FileSystem::SetTimes(const WindowsPath& path, const FileTime* creation,
                           const FileTime* lastAccess, const FileTime* lastWrite) const {
     auto native = ToNative(path);
     return native && native::SetTimes(*native, creation, lastAccess, lastWrite);
+}
+
+std::optional<TrashOutcome> FileSystem::MoveToTrash(const WindowsPath& path) const {
+    auto native = ToNative(path, LeafLink::Keep);
+    if (!native)
+        return std::nullopt;
+    if (m_paths.IsDriveFolder(*native)) {
+        SetLastError(win32::kAccessDenied);
+        return std::nullopt;
+    }
+    return MoveToTrashOrDelete(*native);
 }
 
 std::optional<FindFiles> FileSystem::FindFirst(const WindowsPath& pattern) const {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -61,6 +62,41 @@ uint32_t ImpliedAttributes(mode_t mode, const std::string& leaf) {
 bool Fail(uint32_t code) {
     SetLastError(code);
     return false;
+}
+
+// Removes one entry of an open folder; a folder is opened without following a link, so a
+// link swapped in meanwhile is never walked into.
+bool RemoveTreeAt(int folderFd, const char* name) {
+    struct stat st {};
+    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(folderFd, name, 0) == 0;
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool removed = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string child = entry->d_name;
+        if (child == "." || child == "..")
+            continue;
+        if (!RemoveTreeAt(::dirfd(dir), child.c_str())) {
+            removed = false;
+            break;
+        }
+    }
+    const int err = errno;
+    ::closedir(dir);
+    if (!removed) {
+        errno = err;
+        return false;
+    }
+    return ::unlinkat(folderFd, name, AT_REMOVEDIR) == 0;
 }
 
 } // namespace
@@ -277,6 +313,22 @@ bool RemoveFolder(const std::string& path) {
     default:
         return Fail(ErrorForPath(errno, path));
     }
+}
+
+bool RemoveTree(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const std::string leaf = LeafOf(trimmed);
+    if (trimmed.empty() || trimmed[0] != '/' || leaf == "/" || leaf == "." || leaf == "..")
+        return Fail(win32::kInvalidParameter);
+    const int parent = ::open(ParentOf(trimmed).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return Fail(ErrorForPath(errno, trimmed));
+    const bool removed = RemoveTreeAt(parent, leaf.c_str());
+    const int err = errno;
+    ::close(parent);
+    return removed || Fail(ErrorForPath(err, trimmed));
 }
 
 bool Move(const std::string& from, const std::string& to, bool replace) {

@@ -31,6 +31,10 @@ bool DeleteFile(const std::string& path);
 // 145 when not empty, 267 when not a folder.
 bool RemoveFolder(const std::string& path);
 
+// Deletes a file, or a folder with everything in it, whatever its attributes. Links are
+// removed themselves: nothing is deleted through one.
+bool RemoveTree(const std::string& path);
+
 // Renames a file or folder. Without replace an existing target gives 183; 17 across
 // file systems.
 bool Move(const std::string& from, const std::string& to, bool replace = false);

@@ -93,7 +93,8 @@ std::string WindowsRelativeFromNative(std::string_view nativeRelative) {
     return out;
 }
 
-std::optional<std::string> PathTranslator::ToNative(std::string_view windowsPath) const {
+std::optional<std::string> PathTranslator::ToNative(std::string_view windowsPath,
+                                                    LeafLink leaf) const {
     if (windowsPath.size() < 2 || windowsPath[1] != ':' ||
         !std::isalpha(static_cast<unsigned char>(windowsPath[0]))) {
         SetLastError(win32::kInvalidName);
@@ -108,11 +109,30 @@ std::optional<std::string> PathTranslator::ToNative(std::string_view windowsPath
         SetLastError(win32::kNotReady);
         return std::nullopt;
     }
-    return JoinNativePath(entry->target, windowsPath.substr(2));
+    auto native = JoinNativePath(entry->target, windowsPath.substr(2));
+    if (native && !StaysInsideFolder(entry->target, *native, leaf)) {
+        SetLastError(win32::kAccessDenied);
+        return std::nullopt;
+    }
+    return native;
 }
 
-std::optional<std::string> PathTranslator::ToNative(std::u16string_view windowsPath) const {
-    return ToNative(AnsiFromUtf16(windowsPath));
+std::optional<std::string> PathTranslator::ToNative(std::u16string_view windowsPath,
+                                                    LeafLink leaf) const {
+    return ToNative(AnsiFromUtf16(windowsPath), leaf);
+}
+
+bool PathTranslator::IsDriveFolder(const std::string& nativePath) const {
+    const std::string entry = RealEntryPath(nativePath);
+    if (entry.empty())
+        return false;
+    for (const auto& drive : m_drives.Entries()) {
+        // The folder itself, or a link that stands for it in the drive table.
+        if (drive.kind == DriveTargetKind::Folder &&
+            (RealPath(drive.target) == entry || RealEntryPath(drive.target) == entry))
+            return true;
+    }
+    return false;
 }
 
 std::optional<std::string> PathTranslator::ToWindows(std::string_view nativePath) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/contained_path.h"
 #include "platform/drive_table.h"
 
 #include <optional>
@@ -10,8 +11,10 @@
 //
 // Both separators, '\' and '/', are read in a Windows path. A native name that contains '\'
 // shows that character as U+F05C in the Windows form, and U+F05C turns back into '\'.
-// "." components are dropped and ".." steps up, never above the drive's root, so a Windows
-// path can never name anything outside its drive's folder.
+// "." components are dropped and ".." steps up, never above the drive's root. A symbolic
+// link below the drive's folder could still lead out of it: a path that reaches outside the
+// drive's real folder through links is refused (5). The check is made when the path is
+// translated; a link put in place between the check and the use is not seen.
 namespace pontix::platform {
 
 // U+F05C, the stand-in for '\' inside a native name.
@@ -22,10 +25,17 @@ public:
     explicit PathTranslator(const DriveTable& drives) : m_drives(drives) {}
 
     // Native path of a Windows path. Fails with 123 for a path without a drive letter,
-    // 3 for a letter that is not mapped, 21 for a drive of a device target and 123 for a
-    // name that holds a NUL character.
-    std::optional<std::string> ToNative(std::string_view windowsPath) const;
-    std::optional<std::string> ToNative(std::u16string_view windowsPath) const;
+    // 3 for a letter that is not mapped, 21 for a drive of a device target, 123 for a
+    // name that holds a NUL character and 5 for a path that leads out of the drive's
+    // folder through a link (with `leaf` Keep, a link in the last name is not followed).
+    std::optional<std::string> ToNative(std::string_view windowsPath,
+                                        LeafLink leaf = LeafLink::Follow) const;
+    std::optional<std::string> ToNative(std::u16string_view windowsPath,
+                                        LeafLink leaf = LeafLink::Follow) const;
+
+    // True when the entry that a native path names (links in the folders above it
+    // followed, its own name not) is the folder of a drive.
+    bool IsDriveFolder(const std::string& nativePath) const;
 
     // Windows form of an absolute native path, on the drive whose folder holds it (the
     // longest match); fails with 3 when no drive holds it, 87 for a relative path.

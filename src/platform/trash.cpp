@@ -82,6 +82,110 @@ std::optional<std::string> VolumeTrashFor(const std::string& path, dev_t device)
     return own;
 }
 
+enum class Trashing { Done, NoTrash, Failed };
+
+// The device a folder made at `path` would be on: that of the nearest existing folder.
+std::optional<dev_t> DeviceFor(const std::string& path) {
+    for (std::string at = path; !at.empty(); at = ParentOf(at)) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0)
+            return st.st_dev;
+        if (at == "/" || at.find('/') == std::string::npos)
+            break;
+    }
+    return std::nullopt;
+}
+
+bool MakeTrashFolders(const std::string& trash) {
+    return CreateFolderPath(trash + "/files", 0700) && CreateFolderPath(trash + "/info", 0700);
+}
+
+struct TrashPlace {
+    std::string m_folder;
+    std::string m_recordedPath;
+};
+
+// The trash for an item of that device: the home trash on its own volume, else the
+// volume's; nothing (with the last error) when it cannot be made.
+std::optional<TrashPlace> TrashFor(const std::string& absolute, dev_t device) {
+    const std::string home = HomeTrashFolder();
+    if (DeviceFor(home) == device) {
+        if (!MakeTrashFolders(home))
+            return std::nullopt;
+        return TrashPlace{home, absolute};
+    }
+    auto volumeTrash = VolumeTrashFor(absolute, device);
+    if (!volumeTrash || !MakeTrashFolders(*volumeTrash))
+        return std::nullopt;
+    // Paths in a volume's trash are relative to its top folder.
+    const std::string top = TopFolderOf(absolute, device);
+    return TrashPlace{*volumeTrash, top == "/" ? absolute : absolute.substr(top.size() + 1)};
+}
+
+Trashing Trash(const std::string& nativePath, std::string* trashFolder) {
+    char resolvedParent[PATH_MAX];
+    std::string path = nativePath;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    struct stat st {};
+    if (path.empty() || path[0] != '/' || ::lstat(path.c_str(), &st) != 0) {
+        SetLastError(path.empty() || path[0] != '/' ? win32::kInvalidParameter
+                                                    : native::ErrorForPath(errno, path));
+        return Trashing::Failed;
+    }
+    // The record names the real location, links in the folders above resolved.
+    if (!::realpath(ParentOf(path).c_str(), resolvedParent)) {
+        SetLastErrorFromErrno(errno);
+        return Trashing::Failed;
+    }
+    const std::string leaf = path.substr(path.rfind('/') + 1);
+    std::string absolute = std::string(resolvedParent) + (resolvedParent[1] ? "/" : "") + leaf;
+
+    const auto place = TrashFor(absolute, st.st_dev);
+    if (!place)
+        return Trashing::NoTrash;
+    const std::string& trash = place->m_folder;
+    const std::string record = "[Trash Info]\nPath=" + PercentEncode(place->m_recordedPath) +
+                               "\nDeletionDate=" + DeletionDate() + "\n";
+    for (int attempt = 1; attempt < 10000; ++attempt) {
+        const std::string name = attempt == 1 ? leaf : leaf + "." + std::to_string(attempt);
+        const std::string info = trash + "/info/" + name + ".trashinfo";
+        const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            SetLastErrorFromErrno(errno);
+            return Trashing::Failed;
+        }
+        const bool written =
+            ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+        const int writeErr = errno;
+        ::close(fd);
+        if (!written) {
+            ::unlink(info.c_str());
+            SetLastErrorFromErrno(writeErr ? writeErr : ENOSPC);
+            return Trashing::Failed;
+        }
+        const std::string target = trash + "/files/" + name;
+        struct stat existing {};
+        if (::lstat(target.c_str(), &existing) == 0) {
+            ::unlink(info.c_str()); // a stray file without its record; try the next name
+            continue;
+        }
+        if (::rename(path.c_str(), target.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(info.c_str());
+            SetLastErrorFromErrno(err);
+            return Trashing::Failed;
+        }
+        if (trashFolder)
+            *trashFolder = trash;
+        return Trashing::Done;
+    }
+    SetLastError(win32::kAlreadyExists);
+    return Trashing::Failed;
+}
+
 } // namespace
 
 std::string HomeTrashFolder() {
@@ -95,81 +199,22 @@ std::string HomeTrashFolder() {
 }
 
 bool MoveToTrash(const std::string& nativePath, std::string* trashFolder) {
-    char resolvedParent[PATH_MAX];
-    std::string path = nativePath;
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    struct stat st {};
-    if (path.empty() || path[0] != '/' || ::lstat(path.c_str(), &st) != 0) {
-        SetLastError(path.empty() || path[0] != '/' ? win32::kInvalidParameter
-                                                    : native::ErrorForPath(errno, path));
-        return false;
-    }
-    // The record names the real location, links in the folders above resolved.
-    if (!::realpath(ParentOf(path).c_str(), resolvedParent)) {
-        SetLastErrorFromErrno(errno);
-        return false;
-    }
-    const std::string leaf = path.substr(path.rfind('/') + 1);
-    std::string absolute = std::string(resolvedParent) + (resolvedParent[1] ? "/" : "") + leaf;
+    return Trash(nativePath, trashFolder) == Trashing::Done;
+}
 
-    std::string trash = HomeTrashFolder();
-    if (!CreateFolderPath(trash + "/files", 0700) || !CreateFolderPath(trash + "/info", 0700))
-        return false;
-    struct stat trashStat {};
-    std::string recordedPath = absolute;
-    if (::stat(trash.c_str(), &trashStat) != 0 || trashStat.st_dev != st.st_dev) {
-        auto volumeTrash = VolumeTrashFor(absolute, st.st_dev);
-        if (!volumeTrash)
-            return false;
-        trash = *volumeTrash;
-        if (!CreateFolderPath(trash + "/files", 0700) || !CreateFolderPath(trash + "/info", 0700))
-            return false;
-        // Paths in a volume's trash are relative to its top folder.
-        const std::string top = TopFolderOf(absolute, st.st_dev);
-        if (top != "/")
-            recordedPath = absolute.substr(top.size() + 1);
+std::optional<TrashOutcome> MoveToTrashOrDelete(const std::string& nativePath,
+                                                std::string* trashFolder) {
+    switch (Trash(nativePath, trashFolder)) {
+    case Trashing::Done:
+        return TrashOutcome::Trashed;
+    case Trashing::NoTrash:
+        if (native::RemoveTree(nativePath))
+            return TrashOutcome::Deleted;
+        return std::nullopt;
+    case Trashing::Failed:
+        break;
     }
-
-    const std::string record = "[Trash Info]\nPath=" + PercentEncode(recordedPath) +
-                               "\nDeletionDate=" + DeletionDate() + "\n";
-    for (int attempt = 1; attempt < 10000; ++attempt) {
-        const std::string name = attempt == 1 ? leaf : leaf + "." + std::to_string(attempt);
-        const std::string info = trash + "/info/" + name + ".trashinfo";
-        const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            SetLastErrorFromErrno(errno);
-            return false;
-        }
-        const bool written =
-            ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
-        const int writeErr = errno;
-        ::close(fd);
-        if (!written) {
-            ::unlink(info.c_str());
-            SetLastErrorFromErrno(writeErr ? writeErr : ENOSPC);
-            return false;
-        }
-        const std::string target = trash + "/files/" + name;
-        struct stat existing {};
-        if (::lstat(target.c_str(), &existing) == 0) {
-            ::unlink(info.c_str()); // a stray file without its record; try the next name
-            continue;
-        }
-        if (::rename(path.c_str(), target.c_str()) != 0) {
-            const int err = errno;
-            ::unlink(info.c_str());
-            SetLastErrorFromErrno(err);
-            return false;
-        }
-        if (trashFolder)
-            *trashFolder = trash;
-        return true;
-    }
-    SetLastError(win32::kAlreadyExists);
-    return false;
+    return std::nullopt;
 }
 
 } // namespace pontix::platform

@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
     copyDriver.SetDriver(&copier);
 
     // Requests the other PC's client programs send here over the U-Channel.
-    SystemRemoteRequestHost requestHost(files, systemInfo, registry);
+    SystemRemoteRequestHost requestHost(files, systemInfo, registry, trace);
     CredentialGate logonChecks(trace, [](std::uint32_t ms) { platform::SleepMs(ms); });
     CServerNodeNotify forwarding(trace, pipeService.State(), serviceLink, pipeService.Channel(),
                                  pipeService.Notifier(), registry, requestHost, logonChecks);

@@ -4,7 +4,7 @@
 #include "platform/ascii_text.h"
 #include "platform/folders.h"
 #include "platform/system_identity.h"
-#include "platform/trash.h"
+#include "platform/text_encoding.h"
 #include "platform/user_account.h"
 
 namespace pontix {
@@ -16,9 +16,12 @@ std::string SystemRemoteRequestHost::ComposeSystemInfoText() {
 bool SystemRemoteRequestHost::MoveToTrash(const std::vector<std::u16string>& paths) {
     bool allMoved = true;
     for (const auto& path : paths) {
-        const auto native = m_files.ToNative(path);
-        if (!native || !platform::MoveToTrash(*native))
+        const auto outcome = m_files.MoveToTrash(path);
+        if (!outcome)
             allMoved = false;
+        else if (*outcome == platform::TrashOutcome::Deleted)
+            PX_TRACE(m_trace, TraceChannel::General, "PX::no trash for %s: deleted for good",
+                     platform::AnsiFromUtf16(path).c_str());
     }
     return allMoved;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 // What the forwarding of the other PC's requests asks of this PC, on Linux: the system
-// information, the freedesktop Trash, the user's account and this program's folder.
+// information, the freedesktop Trash (or a plain delete where a volume has none), the user's
+// account and this program's folder.
 
 #include "app/registry_access.h"
+#include "app/trace.h"
 #include "pipe/server_node_notify.h"
 #include "platform/file_system.h"
 #include "sysinfo/system_info.h"
@@ -13,8 +15,8 @@ namespace pontix {
 class SystemRemoteRequestHost : public RemoteRequestHost {
 public:
     SystemRemoteRequestHost(const platform::FileSystem& files, SystemInfoComposer& composer,
-                            RegistryAccess& registry)
-        : m_files(files), m_composer(composer), m_registry(registry) {}
+                            RegistryAccess& registry, Trace& trace)
+        : m_files(files), m_composer(composer), m_registry(registry), m_trace(trace) {}
 
     std::string ComposeSystemInfoText() override;
     bool MoveToTrash(const std::vector<std::u16string>& paths) override;
@@ -33,6 +35,7 @@ private:
     const platform::FileSystem& m_files;
     SystemInfoComposer& m_composer;
     RegistryAccess& m_registry;
+    Trace& m_trace;
 };
 
 } // namespace pontix

@@ -4,7 +4,6 @@
 #include "platform/file_times.h"
 #include "platform/folders.h"
 #include "platform/text_encoding.h"
-#include "platform/trash.h"
 #include "platform/win32_error.h"
 #include "protocol/data_block.h"
 #include "protocol/drive_messages.h"
@@ -410,10 +409,18 @@ bool CSKernel::HandleList(ByteView message, bool current) {
     }
     ListingAnswer listing;
     platform::FindData data;
+    const std::u16string folder = pattern.substr(0, pattern.size() - 3);
     while (find && find->Next(data)) {
-        if (mode == PeerMode::BigEndianPosix &&
-            (data.info.attributes & platform::attr::kReparsePoint))
+        const bool link = (data.info.attributes & platform::attr::kReparsePoint) != 0;
+        if (mode == PeerMode::BigEndianPosix && link)
             continue;
+        // A link that leads out of the drive is not shown: nothing could be done with it.
+        if (link && !m_files.ToNative(folder + data.WideName())) {
+            PX_TRACE(m_trace, TraceChannel::General,
+                     "PX::link %s%s not listed: it leads out of its drive", Narrow(folder).c_str(),
+                     data.name.c_str());
+            continue;
+        }
         const auto timeField = [&](platform::FileTime utc) {
             return mode == PeerMode::Windows ? platform::LocalFileTimeFromFileTime(utc)
                                              : TimeFieldForPeer(utc, mode);
@@ -462,11 +469,14 @@ bool CSKernel::HandleDelete(ByteView message) {
         return true;
     }
     const std::u16string path = FromPeerPath(request->m_path, mode);
-    const auto native = m_files.ToNative(path);
-    if (!native || !platform::MoveToTrash(*native)) {
+    const auto outcome = m_files.MoveToTrash(path);
+    if (!outcome) {
         SendResult(code, kStatusFailed, request->m_singleId, platform::LastError());
         return true;
     }
+    if (*outcome == platform::TrashOutcome::Deleted)
+        PX_TRACE(m_trace, TraceChannel::General, "PX::no trash for %s: deleted for good",
+                 Narrow(path).c_str());
     SendResult(code, kStatusDone, request->m_singleId);
     return true;
 }

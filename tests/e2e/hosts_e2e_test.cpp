@@ -36,6 +36,7 @@
 #include <memory>
 #include <openssl/evp.h>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -722,6 +723,200 @@ TEST_F(HostsE2e, ADownloadWhoseFilesAreAllKeptSendsNothing) {
     EXPECT_EQ(fs::file_size(a->Native("dst/one")), 10u);
     EXPECT_EQ(fs::file_size(a->Native("dst/two")), 20u);
     EXPECT_FALSE(a->m_hostShared.m_yesToAll) << "the answer lasts one transfer";
+}
+
+// Every path below a folder, links as they are (never followed), "/" after folders.
+std::set<std::string> PathsBelow(const fs::path& root) {
+    std::set<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = entry.path().lexically_relative(root).generic_string();
+        paths.insert(entry.is_directory() && !entry.is_symlink() ? relative + "/" : relative);
+    }
+    return paths;
+}
+
+TEST_F(HostsE2e, LinksThatLeadOutOfTheDriveTakeTheOtherPcNowhere) {
+    const fs::path outside = dir.path() / "outside";
+    WriteFile(outside / "secret.txt", 77, 70);
+    WriteFile(b->Native("real/f.txt"), 55, 71);
+    fs::create_directory_symlink(outside, b->Native("escape"));
+    fs::create_symlink(outside / "secret.txt", b->Native("secret.txt"));
+    fs::create_directory_symlink(b->Native("real"), b->Native("inner"));
+    fs::create_symlink("real/f.txt", b->Native("alias.txt"));
+    CRemoteHost& remote = *a->m_remoteHost;
+
+    // The other PC refuses with "access denied", which shows as a folder with nothing in it.
+    EXPECT_TRUE(remote.GetFileList("C:\\escape", u"", false).m_items.empty());
+    EXPECT_TRUE(remote.GetFileList("C:\\escape\\", u"", false).m_items.empty());
+    EXPECT_EQ(a->Client().LastError().m_error, 5u);
+    const FileList top = remote.GetFileList("C:\\", u"", false);
+    ASSERT_EQ(top.m_outcome, ListOutcome::Listed);
+    std::set<std::string> names;
+    for (const CFileItem& item : top.m_items)
+        names.insert(item.m_name);
+    EXPECT_EQ(names, (std::set<std::string>{"alias.txt", "inner", "real"}))
+        << "links out of the drive are not shown";
+    // Links that stay inside the drive lead where they point.
+    const FileList inner = remote.GetFileList("C:\\inner", u"", false);
+    ASSERT_EQ(inner.m_outcome, ListOutcome::Listed);
+    ASSERT_EQ(inner.m_items.size(), 1u);
+    EXPECT_EQ(inner.m_items[0].m_name, "f.txt");
+
+    // Fetching through a link: inside the drive it works, out of it nothing comes.
+    fs::create_directories(a->Native("in"));
+    CSelItem secret = b->Item("secret.txt", kRemoteHostTag);
+    CSelItem escaped = b->Item("escape/secret.txt", kRemoteHostTag);
+    EXPECT_NE(a->CopyTree({secret}, kLocalHostTag, "C:\\in", false), "");
+    EXPECT_NE(a->CopyTree({escaped}, kLocalHostTag, "C:\\in", false), "");
+    EXPECT_FALSE(fs::exists(a->Native("in/secret.txt")));
+    EXPECT_EQ(a->CopyTree({b->Item("alias.txt", kRemoteHostTag)}, kLocalHostTag, "C:\\in", false),
+              "");
+    EXPECT_EQ(Sha256Of(a->Native("in/alias.txt")), Sha256Of(b->Native("real/f.txt")));
+
+    // Nor does anything get written or made out there.
+    WriteFile(a->Native("up.txt"), 10, 72);
+    EXPECT_NE(a->CopyTree({a->Item("up.txt", kLocalHostTag)}, kRemoteHostTag, "C:\\escape", false),
+              "");
+    EXPECT_NE(remote.MakeDirectory("C:\\escape\\made", u""), "");
+    EXPECT_NE(remote.RenameW(u"C:\\real\\f.txt", u"C:\\escape\\f.txt"), "");
+    bool folderMayGo = true;
+    EXPECT_NE(remote.DeleteOneFile("C:\\escape\\secret.txt", u"", folderMayGo), "");
+    EXPECT_EQ(PathsBelow(outside), (std::set<std::string>{"secret.txt"}));
+    EXPECT_TRUE(fs::exists(b->Native("real/f.txt")));
+}
+
+// A tree with links of every kind: to a file inside it, to a file and to a folder outside the
+// drive, to the tree itself and to its parent.
+void MakeLinkedTree(const fs::path& root, const fs::path& outside) {
+    WriteFile(root / "file.txt", 300, 80);
+    WriteFile(root / "sub" / "inner.txt", 400, 81);
+    fs::create_symlink("sub/inner.txt", root / "alias.txt");
+    fs::create_symlink(outside / "secret.txt", root / "secret.txt");
+    fs::create_directory_symlink(outside, root / "etc");
+    fs::create_directory_symlink(".", root / "sub" / "loop");
+    fs::create_directory_symlink("..", root / "up");
+}
+
+TEST_F(HostsE2e, TreeCopiesTakeLinkedFilesInsideTheDriveAndFollowNoFolderLink) {
+    const fs::path outside = dir.path() / "outside";
+    WriteFile(outside / "secret.txt", 77, 82);
+    WriteFile(outside / "passwd", 88, 83);
+    for (const bool upload : {true, false}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        HostPc& from = upload ? *a : *b;
+        HostPc& to = upload ? *b : *a;
+        const std::string tree = upload ? "up-tree" : "down-tree";
+        MakeLinkedTree(from.Native(tree), outside);
+        fs::create_directory_symlink(from.Native(tree + "/sub"), from.Native(tree + "-link"));
+        fs::create_directories(to.Native("in"));
+        const std::string tag(upload ? kLocalHostTag : kRemoteHostTag);
+        // A selected link to a folder is not followed either; it is listed as one.
+        CSelItem link = from.Item(tree + "-link", tag);
+        link.m_attributes = platform::attr::kDirectory | platform::attr::kReparsePoint;
+        EXPECT_EQ(a->CopyTree({from.Item(tree, tag), link}, upload ? kRemoteHostTag : kLocalHostTag,
+                              "C:\\in", false),
+                  "");
+        EXPECT_FALSE(fs::exists(to.Native("in/" + tree + "-link")));
+        EXPECT_EQ(PathsBelow(to.Native("in/" + tree)),
+                  (std::set<std::string>{"file.txt", "sub/", "sub/inner.txt", "alias.txt"}));
+        EXPECT_FALSE(fs::is_symlink(to.Native("in/" + tree + "/alias.txt")));
+        EXPECT_EQ(Sha256Of(to.Native("in/" + tree + "/alias.txt")),
+                  Sha256Of(from.Native(tree + "/sub/inner.txt")));
+    }
+    EXPECT_EQ(PathsBelow(outside), (std::set<std::string>{"secret.txt", "passwd"}));
+}
+
+TEST_F(HostsE2e, AMoveOrADeleteNeverDeletesThroughALink) {
+    WriteFile(a->Native("keep/precious.txt"), 99, 90);
+    WriteFile(a->Native("moving/file.txt"), 10, 91);
+    fs::create_directory_symlink(a->Native("keep"), a->Native("moving/linked"));
+    fs::create_directory_symlink(a->Native("keep"), a->Native("toplink"));
+    fs::create_directories(b->Native("dest"));
+
+    EXPECT_EQ(a->CopyTree({a->Item("moving", kLocalHostTag), a->Item("toplink", kLocalHostTag)},
+                          kRemoteHostTag, "C:\\dest", true),
+              "");
+    EXPECT_EQ(PathsBelow(b->Native("dest")), (std::set<std::string>{"moving/", "moving/file.txt"}));
+    EXPECT_TRUE(fs::exists(a->Native("keep/precious.txt")));
+    EXPECT_EQ(PathsBelow(a->Native("moving")), (std::set<std::string>{"linked"}))
+        << "the folder that kept the link stays, with it";
+    EXPECT_TRUE(fs::is_symlink(a->Native("toplink")));
+
+    // The same on this PC alone.
+    fs::create_directories(a->Native("here"));
+    EXPECT_EQ(a->CopyTree({a->Item("moving", kLocalHostTag), a->Item("toplink", kLocalHostTag)},
+                          kLocalHostTag, "C:\\here", true),
+              "");
+    EXPECT_TRUE(fs::exists(a->Native("keep/precious.txt")));
+    EXPECT_TRUE(fs::is_symlink(a->Native("moving/linked")));
+    EXPECT_FALSE(fs::exists(a->Native("here/toplink")));
+
+    // Deleting a link to a folder deletes the link alone.
+    const std::string error = a->m_delete.DeleteSelection(
+        {a->Item("toplink", kLocalHostTag), a->Item("moving", kLocalHostTag)}, a->m_localHost,
+        false);
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(fs::exists(a->Native("toplink")) || fs::is_symlink(a->Native("toplink")));
+    EXPECT_FALSE(fs::exists(a->Native("moving")));
+    EXPECT_TRUE(fs::exists(a->Native("keep/precious.txt")));
+}
+
+TEST_F(HostsE2e, ADrivesFolderIsNeverDeletedForTheOtherPc) {
+    WriteFile(b->Native("sub/file.txt"), 5, 95);
+    fs::create_directory_symlink(b->Native(""), b->Native("rootlink"));
+    CRemoteHost& remote = *a->m_remoteHost;
+    for (const char* path : {"C:\\", "C:", "C:\\.", "C:\\sub\\..", "D:\\"}) {
+        SCOPED_TRACE(path);
+        bool folderMayGo = true;
+        EXPECT_NE(remote.DeleteChildTree(path, u"", folderMayGo), "");
+        EXPECT_NE(remote.DeleteOneFile(path, u"", folderMayGo), "");
+        EXPECT_TRUE(fs::exists(b->Native("sub/file.txt")));
+        EXPECT_TRUE(fs::is_directory(dir.path() / "home"));
+    }
+    // A link to the drive's folder is only a link: it goes, the drive stays.
+    bool folderMayGo = true;
+    EXPECT_EQ(remote.DeleteChildTree("C:\\rootlink", u"", folderMayGo), "");
+    EXPECT_FALSE(fs::is_symlink(b->Native("rootlink")));
+    EXPECT_TRUE(fs::exists(b->Native("sub/file.txt")));
+}
+
+TEST_F(HostsE2e, AMoveLeavesADrivesFolderInPlace) {
+    // E: is a folder inside C:.
+    WriteFile(a->Native("nested/file.txt"), 10, 100);
+    std::ofstream(a->m_folder / "cfg" / "drives.ini", std::ios::app)
+        << "E = " << a->Native("nested").string() << "\n";
+    ASSERT_TRUE(a->m_drives.Entry('E'));
+    fs::create_directories(b->Native("dest"));
+    EXPECT_NE(a->CopyTree({a->Item("nested", kLocalHostTag)}, kRemoteHostTag, "C:\\dest", true), "")
+        << "the folder that stays is reported";
+    EXPECT_TRUE(fs::exists(b->Native("dest/nested/file.txt")));
+    EXPECT_TRUE(fs::is_directory(a->Native("nested")));
+}
+
+TEST_F(HostsE2e, WhereNoTrashCanBeMadeADeleteDeletesForGood) {
+    // The trash folder would have to be made below a file.
+    WriteFile(dir.path() / "blocker", 1, 96);
+    platform::SetEnv("XDG_DATA_HOME", (dir.path() / "blocker" / "data").string());
+    const fs::path trace = dir.path() / "b-trace.log";
+    b->m_trace.SetFile(trace.string());
+    b->m_trace.SetSwitch(TraceChannel::General, true);
+    const fs::path outside = dir.path() / "outside";
+    WriteFile(outside / "secret.txt", 77, 97);
+    WriteFile(b->Native("doomed/inner/file.txt"), 5, 98);
+    fs::create_directory_symlink(outside, b->Native("doomed/inner/escape"));
+    WriteFile(b->Native("lonely.txt"), 5, 99);
+
+    const std::string error = a->m_delete.DeleteSelection(
+        {b->Item("doomed", kRemoteHostTag), b->Item("lonely.txt", kRemoteHostTag)},
+        *a->m_remoteHost, true);
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(fs::exists(b->Native("doomed")));
+    EXPECT_FALSE(fs::exists(b->Native("lonely.txt")));
+    EXPECT_TRUE(fs::exists(outside / "secret.txt")) << "the link went, not what it points at";
+    std::ifstream in(trace);
+    const std::string traced((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(traced.find("no trash for C:\\doomed: deleted for good"), std::string::npos)
+        << traced;
 }
 
 } // namespace

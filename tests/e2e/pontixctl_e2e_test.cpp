@@ -2,11 +2,14 @@
 // a tree up and down again, replace questions answered on the client's notice pipe, a
 // cancelled copy, the other PC stopping during a copy, and the service answering while a
 // copy of another client runs.
+#include "platform/text_encoding.h"
 #include "program_pair.h"
 
 #include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -290,6 +293,66 @@ TEST_F(PontixCtlEndToEnd, ABigFileShowsItsProgressAsItsBlocksMove) {
     ASSERT_EQ(CtlStatus({"get", "C:\\big.bin", (m_pcA.c / "back").string()}, &said), 0) << said;
     EXPECT_TRUE(between(said)) << said;
     EXPECT_EQ(ReadAll(m_pcA.c / "back" / "big.bin"), big);
+}
+
+TEST_F(PontixCtlEndToEnd, TreeAndPutFollowNoLink) {
+    // The other PC's folder holds a link to itself: its tree is listed once.
+    WriteFile(m_pcB.c / "looped" / "file.txt", "once");
+    fs::create_directory_symlink(".", m_pcB.c / "looped" / "self");
+    CtlProcess tree = Ctl({"tree", "C:\\looped"});
+    ASSERT_EQ(tree.Finish(60000), 0) << tree.Out() << tree.Err();
+    const std::string listed = tree.Out();
+    EXPECT_NE(listed.find("file.txt"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("file.txt"), listed.rfind("file.txt")) << listed;
+    std::string said;
+    EXPECT_EQ(CtlStatus({"heartbeat"}, &said), 0) << said;
+
+    // A tree put from here with a link to a folder outside the drive sends none of it.
+    const fs::path outside = m_dir.path() / "outside";
+    WriteFile(outside / "passwd", "not for the other PC");
+    WriteFile(m_pcA.c / "linked" / "own.txt", "mine");
+    fs::create_directory_symlink(outside, m_pcA.c / "linked" / "etc");
+    fs::create_directory_symlink(".", m_pcA.c / "linked" / "loop");
+    ASSERT_EQ(CtlStatus({"put", "--quiet", (m_pcA.c / "linked").string(), "C:\\"}, &said), 0)
+        << said;
+    EXPECT_EQ(TreeContents(m_pcB.c / "linked"),
+              (std::map<std::string, std::string>{{"own.txt", "mine"}}));
+    EXPECT_FALSE(fs::exists(m_pcB.c / "linked" / "etc"));
+    EXPECT_FALSE(fs::exists(m_pcB.c / "linked" / "loop"));
+}
+
+// The programs keep their trash in the scratch folder, not in the user's.
+class PontixCtlOwnTrash : public PontixCtlEndToEnd {
+protected:
+    void SetUp() override {
+        platform::SetEnv("XDG_DATA_HOME", (m_dir.path() / "data").string());
+        PontixCtlEndToEnd::SetUp();
+    }
+    void TearDown() override {
+        PontixCtlEndToEnd::TearDown();
+        if (m_savedData)
+            platform::SetEnv("XDG_DATA_HOME", *m_savedData);
+        else
+            platform::UnsetEnv("XDG_DATA_HOME");
+    }
+    std::optional<std::string> m_savedData = platform::GetEnv("XDG_DATA_HOME");
+};
+
+TEST_F(PontixCtlOwnTrash, TheTrashRequestOfAClientProgramNeverTakesADrivesFolder) {
+    WriteFile(m_pcB.c / "gone.txt", "goes");
+    WriteFile(m_pcB.c / "stays.txt", "stays");
+    std::string lines;
+    for (const char* path : {"C:\\", "C:\\gone.txt"})
+        lines +=
+            "<Line><TF>" + platform::HexFromUtf16(platform::Utf16FromAnsi(path)) + "</TF></Line>";
+    std::string said;
+    ASSERT_EQ(CtlStatus({"raw", "<ZEVMSG><NP_Cmd>NP_Cmd_Move_File_To_Trash</NP_Cmd><T8>" + lines +
+                                    "</T8></ZEVMSG>"},
+                        &said),
+              0)
+        << said;
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(m_pcB.c / "gone.txt"); })) << said;
+    EXPECT_EQ(ReadAll(m_pcB.c / "stays.txt"), "stays");
 }
 
 } // namespace

@@ -216,6 +216,20 @@ TEST_F(FileSystemTest, FolderOperationsReportTheirErrors) {
     EXPECT_EQ(LastError(), win32::kFileNotFound);
 }
 
+TEST_F(FileSystemTest, ADrivesFolderIsNeverRemovedEvenWhenEmpty) {
+    fs::create_directories(m_root / "nested");
+    fs::create_directories(m_root / "plain");
+    m_table.AddDrive(
+        {'D', DriveTargetKind::Folder, (m_root / "nested").string(), DriveType::Fixed, "", 0});
+    for (const char* path : {"C:\\nested", "D:\\", "C:\\plain\\..\\nested"}) {
+        EXPECT_FALSE(m_fs.RemoveFolder(path)) << path;
+        EXPECT_EQ(LastError(), win32::kAccessDenied) << path;
+    }
+    EXPECT_TRUE(fs::is_directory(m_root / "nested"));
+    EXPECT_TRUE(m_fs.RemoveFolder("C:\\plain"));
+    EXPECT_FALSE(fs::exists(m_root / "plain"));
+}
+
 TEST_F(FileSystemTest, MoveRefusesToReplaceUnlessAsked) {
     Write("from.txt", "from");
     Write("to.txt", "to");

@@ -3,6 +3,7 @@
 #include "platform/win32_error.h"
 #include "support/scratch_dir.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -108,6 +109,89 @@ TEST(PathTranslationWithoutRoot, UnmappedNativePathFails) {
     EXPECT_FALSE(paths.ToWindows("/etc/passwd"));
     EXPECT_EQ(LastError(), win32::kPathNotFound);
     EXPECT_EQ(paths.ToWindows("/srv/data/x"), "C:\\x");
+}
+
+// A drive folder with links of every kind next to a folder outside it.
+class PathTranslationLinks : public ::testing::Test {
+protected:
+    PathTranslationLinks()
+        : m_table(m_config.path().string(), [] { return std::vector<MountEntry>{}; }) {
+        namespace fs = std::filesystem;
+        const fs::path c = m_root / "c";
+        const fs::path out = m_root / "out";
+        fs::create_directories(c / "real");
+        fs::create_directories(c / "d");
+        fs::create_directories(out);
+        std::ofstream(out / "x.txt") << "x";
+        std::ofstream(c / "real" / "y.txt") << "y";
+        fs::create_directory_symlink(out, c / "out");
+        fs::create_directory_symlink("../out", c / "rel-out");
+        fs::create_directory_symlink("real", c / "in");
+        fs::create_directory_symlink("in", c / "chain");
+        fs::create_directory_symlink("out", c / "chain-out");
+        fs::create_directory_symlink("real/../../c/real", c / "back");
+        fs::create_directory_symlink("..", c / "real" / "up");
+        fs::create_symlink(out / "new.txt", c / "dangling-out");
+        fs::create_symlink(out / "x.txt", c / "file-out");
+        fs::create_symlink("loop-b", c / "loop-a");
+        fs::create_symlink("loop-a", c / "loop-b");
+        m_table.AddDrive({'C', DriveTargetKind::Folder, c.string(), DriveType::Fixed, "", 0});
+        m_table.AddDrive(
+            {'D', DriveTargetKind::Folder, (c / "d").string(), DriveType::Fixed, "", 0});
+    }
+
+    test::ScratchDir m_config{"cfg"};
+    test::ScratchDir m_root{"links"};
+    DriveTable m_table;
+    PathTranslator m_paths{m_table};
+};
+
+TEST_F(PathTranslationLinks, APathThatLeadsOutOfTheDriveThroughALinkIsRefused) {
+    const struct {
+        const char* windows;
+        LeafLink leaf;
+        bool allowed;
+    } cases[] = {
+        {"C:\\", LeafLink::Follow, true},
+        {"C:\\out", LeafLink::Follow, false},
+        {"C:\\out", LeafLink::Keep, true}, // the link itself
+        {"C:\\out\\x.txt", LeafLink::Keep, false},
+        {"C:\\rel-out\\x.txt", LeafLink::Keep, false},
+        {"C:\\chain-out\\x.txt", LeafLink::Keep, false},
+        {"C:\\file-out", LeafLink::Follow, false},
+        {"C:\\dangling-out", LeafLink::Follow, false}, // a create would land outside
+        {"C:\\dangling-out", LeafLink::Keep, true},
+        {"C:\\loop-a\\z", LeafLink::Keep, false},
+        {"C:\\real\\up\\..\\x", LeafLink::Follow, true}, // ".." taken in the Windows path
+        {"C:\\in\\y.txt", LeafLink::Follow, true},
+        {"C:\\chain\\y.txt", LeafLink::Follow, true},
+        {"C:\\back\\y.txt", LeafLink::Follow, true},
+        {"C:\\in\\up\\real\\y.txt", LeafLink::Follow, true},
+        {"C:\\missing\\new.txt", LeafLink::Follow, true},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        const auto native = m_paths.ToNative(std::string_view(c.windows), c.leaf);
+        EXPECT_EQ(native.has_value(), c.allowed) << c.windows;
+        if (!c.allowed) {
+            EXPECT_EQ(LastError(), win32::kAccessDenied) << c.windows;
+        }
+    }
+}
+
+TEST_F(PathTranslationLinks, DriveFoldersAreKnownByWhereTheyReallyAre) {
+    const struct {
+        const char* windows;
+        bool driveFolder;
+    } cases[] = {
+        {"C:\\", true},      {"C:\\real\\..", true}, {"C:\\d", true},     {"D:\\", true},
+        {"C:\\real", false}, {"C:\\in", false},      {"C:\\back", false},
+    };
+    for (const auto& c : cases) {
+        const auto native = m_paths.ToNative(std::string_view(c.windows), LeafLink::Keep);
+        ASSERT_TRUE(native) << c.windows;
+        EXPECT_EQ(m_paths.IsDriveFolder(*native), c.driveFolder) << c.windows;
+    }
 }
 
 } // namespace

@@ -66,6 +66,26 @@ TEST(Trash, MissingPathsFailAndLeaveNoRecord) {
     EXPECT_TRUE(!fs::exists(data / "Trash/info") || fs::is_empty(data / "Trash/info"));
 }
 
+TEST(Trash, WhereNoTrashCanBeMadeTheItemIsDeletedForGoodWithoutFollowingLinks) {
+    test::ScratchDir data("xdgdata");
+    test::ScratchDir files("files");
+    std::ofstream(data / "a file") << "the trash would have to be made below this";
+    test::ScopedEnv xdg("XDG_DATA_HOME", (data / "a file" / "data").string());
+    fs::create_directories(files / "folder/inner");
+    fs::create_directories(files / "kept");
+    std::ofstream(files / "kept/precious.txt") << "stays";
+    std::ofstream(files / "folder/inner/file.txt") << "goes";
+    fs::create_directory_symlink(files / "kept", files / "folder/inner/link");
+
+    EXPECT_FALSE(MoveToTrash((files / "folder").string()));
+    EXPECT_TRUE(fs::exists(files / "folder/inner/file.txt"));
+    EXPECT_EQ(MoveToTrashOrDelete((files / "folder").string()), TrashOutcome::Deleted);
+    EXPECT_FALSE(fs::exists(files / "folder"));
+    EXPECT_EQ(ReadAll(files / "kept/precious.txt"), "stays");
+    EXPECT_FALSE(MoveToTrashOrDelete((files / "folder").string()));
+    EXPECT_EQ(LastError(), win32::kFileNotFound);
+}
+
 TEST(Trash, AnotherFileSystemUsesItsOwnTrash) {
     test::ScratchDir data("xdgdata");
     const fs::path file =

@@ -1,0 +1,120 @@
+#include "platform/contained_path.h"
+
+#include <climits>
+#include <cstdlib>
+#include <deque>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pontix::platform {
+
+namespace {
+
+// As many links as the kernel follows before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+
+std::vector<std::string> Names(const std::string& path) {
+    std::vector<std::string> names;
+    std::string current;
+    for (const char c : path) {
+        if (c != '/') {
+            current += c;
+            continue;
+        }
+        if (!current.empty())
+            names.push_back(current);
+        current.clear();
+    }
+    if (!current.empty())
+        names.push_back(current);
+    return names;
+}
+
+std::string Parent(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+std::string Child(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+bool IsInside(const std::string& path, const std::string& folder) {
+    return path == folder ||
+           (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+            path[folder.size()] == '/');
+}
+
+} // namespace
+
+bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLink leaf) {
+    const std::string realRoot = RealPath(root);
+    if (realRoot.empty() || realRoot == "/")
+        return true;
+    const std::vector<std::string> rootNames = Names(root);
+    const std::vector<std::string> pathNames = Names(path);
+    if (pathNames.size() < rootNames.size())
+        return false;
+    std::deque<std::string> pending(pathNames.begin() + static_cast<long>(rootNames.size()),
+                                    pathNames.end());
+    std::string at = realRoot;
+    bool missing = false;
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string name = pending.front();
+        pending.pop_front();
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            at = Parent(at);
+            continue;
+        }
+        const std::string next = Child(at, name);
+        // Only the path's own last name can be kept: the names a link brings in are
+        // folders on the way, or the new last name of a followed last link.
+        const bool keep = leaf == LeafLink::Keep && pending.empty();
+        struct stat st {};
+        if (missing || keep) {
+            at = next;
+            continue;
+        }
+        if (::lstat(next.c_str(), &st) != 0)
+            missing = true;
+        if (missing || !S_ISLNK(st.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (++links > kMaxLinks)
+            return false;
+        std::vector<char> target(PATH_MAX);
+        const ssize_t length = ::readlink(next.c_str(), target.data(), target.size() - 1);
+        if (length < 0)
+            return false;
+        const std::string text(target.data(), static_cast<size_t>(length));
+        if (!text.empty() && text[0] == '/')
+            at = "/";
+        const std::vector<std::string> inserted = Names(text);
+        pending.insert(pending.begin(), inserted.begin(), inserted.end());
+    }
+    return IsInside(at, realRoot);
+}
+
+std::string RealPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+std::string RealEntryPath(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    if (trimmed == "/")
+        return trimmed;
+    const std::string folder = RealPath(Parent(trimmed));
+    if (folder.empty())
+        return {};
+    return Child(folder, trimmed.substr(trimmed.rfind('/') + 1));
+}
+
+} // namespace pontix::platform
