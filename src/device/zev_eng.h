@@ -83,6 +83,7 @@ public:
     void SetAnnounceOnClose(bool on) { m_announceOnClose.store(on); }
     // Set when the virtual CD-ROM was set up: the destructor then stops it.
     void SetVirtualCdActive(bool on) { m_virtualCdActive.store(on); }
+    bool VirtualCdActive() const { return m_virtualCdActive.load(); }
 
     // The virtual CD description block and the image path (see device/virtual_cd.h).
     std::array<uint8_t, 512>& CdStaging() { return m_cdStaging; }

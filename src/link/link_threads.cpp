@@ -465,8 +465,16 @@ void LinkTransport::TxLinePass() {
         break;
     case 11: {
         const std::uint32_t first = static_cast<std::uint32_t>(b[2]) << 16 | b[3] << 8 | b[4];
-        engine->ServeCdImageBlocks(first, static_cast<std::uint32_t>(b[5] << 8 | b[6]));
-        result = st::kDiskReadServed;
+        const std::uint32_t count = static_cast<std::uint32_t>(b[5] << 8 | b[6]);
+        const std::uint16_t served = engine->ServeCdImageBlocks(first, count);
+        if (served == 0) {
+            result = st::kDiskReadServed;
+        } else {
+            PX_TRACE(m_trace, TraceChannel::General,
+                     "ThreadZevTxLine_xp2k: CD image blocks %u+%u not served (%u)", first, count,
+                     served);
+            result = st::kUnknownState;
+        }
         sleepMs = 1;
         break;
     }

@@ -186,14 +186,14 @@ int main(int argc, char** argv) {
         letter = options.driveLetter;
     BridgeDriveList bridges(trace, drives, access, shared, letter);
     ZevBridgeProvider provider(
-        trace, access, shared,
+        trace, access, shared, registry, platform::ProgramFolder(),
         [&bridges] {
             int found = 0, removed = 0;
             bridges.ScanDrives(found, removed);
             const std::string first = bridges.FirstBridgeLetter();
             return std::vector<char>(first.begin(), first.end());
         },
-        [&drives] { return drives.LogicalDrives(); });
+        [&bridges] { return bridges.DriveMask(); });
 
     NamedMutexLocks locks;
     MainThreadMailbox mailbox;

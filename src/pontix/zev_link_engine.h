@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/virtual_cd.h"
 #include "device/zev_eng.h"
 #include "link/link_engine.h"
 
@@ -42,8 +43,9 @@ public:
         return m_engine->zev_DiskBlocksIn(buffer, static_cast<std::uint32_t>(length));
     }
     int sys_TestUnitReady_1() override { return m_engine->sys_TestUnitReady_1(); }
-    // No CD image is offered by this program yet: the request is left unanswered.
-    std::uint16_t ServeCdImageBlocks(std::uint32_t, std::uint32_t) override { return 1; }
+    std::uint16_t ServeCdImageBlocks(std::uint32_t first, std::uint32_t count) override {
+        return UploadCdImage(*m_engine, first, count);
+    }
     // The firmware generations in use report no site this program can rely on.
     std::uint8_t SiteByte() override { return 0xFF; }
 

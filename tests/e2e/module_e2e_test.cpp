@@ -60,8 +60,8 @@ public:
     ModuleInstance(std::string portSocket, const std::filesystem::path& folder)
         : m_folder(folder), m_access(std::move(portSocket)),
           m_provider(
-              m_trace, m_access, m_shared, [] { return std::vector<char>{'E'}; },
-              [] { return std::uint32_t{1u << 4}; }),
+              m_trace, m_access, m_shared, m_registry, folder.string(),
+              [] { return std::vector<char>{'E'}; }, [] { return std::uint32_t{1u << 4}; }),
           m_drives(WriteDrivesIni(folder)), m_files(m_drives), m_store(m_files),
           m_registry((folder / "cfg").string()),
           m_hooks(m_trace, m_files, m_store, m_host, {false, 7}),

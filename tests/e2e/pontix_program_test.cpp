@@ -3,10 +3,12 @@
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/signal_wait.h"
+#include "sim/bridge_server.h"
 #include "support/build_paths.h"
 #include "support/scratch_dir.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace pontix::test {
 namespace {
@@ -58,10 +61,16 @@ struct Pc {
                  << "\"TraceFile\"=\"" << trace.string() << "\"\n";
     }
 
-    std::optional<platform::Process> Start() const {
+    void UseEnvironment() const {
         platform::SetEnv("PONTIX_HOME", home.string());
         platform::SetEnv("PONTIX_RUNTIME_DIR", run.string());
-        return platform::Process::Start({PontixProgramPath(), "--headless"});
+    }
+    std::optional<platform::Process> Start(const std::vector<std::string>& extra = {},
+                                           const std::string& program = PontixProgramPath()) const {
+        UseEnvironment();
+        std::vector<std::string> argv{program, "--headless"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return platform::Process::Start(argv);
     }
     std::string Trace() const { return ReadAll(trace); }
     bool Traced(const std::string& text) const { return Trace().find(text) != std::string::npos; }
@@ -69,19 +78,30 @@ struct Pc {
 
 class PontixProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { StartBridge({}); }
+    void StartBridge(const std::vector<std::string>& options) {
         fs::create_directories(dir.path() / "sock");
-        bridge = platform::Process::Start(
-            {BridgeProgramPath(), "--socket-dir", (dir.path() / "sock").string()});
+        std::vector<std::string> argv{BridgeProgramPath(), "--socket-dir",
+                                      (dir.path() / "sock").string()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        bridge = platform::Process::Start(argv);
         ASSERT_TRUE(bridge);
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir.path() / "sock" / "control.sock"); }));
     }
-    void TearDown() override {
+    void StopBridge() {
         if (bridge) {
             platform::SendTerminationSignal(bridge->Pid());
             if (!bridge->Wait(10000))
                 bridge->Kill();
+            bridge.reset();
         }
+    }
+    std::string Control(const std::string& line) const {
+        std::uint32_t error = 0;
+        return sim::SendControl((dir.path() / "sock" / "control.sock").string(), line, error);
+    }
+    void TearDown() override {
+        StopBridge();
         // Later tests of this process use the scratch folders of the test main again.
         platform::SetEnv("PONTIX_HOME", (ScratchRoot() / "home").string());
         platform::SetEnv("PONTIX_RUNTIME_DIR", (ScratchRoot() / "run").string());
@@ -114,6 +134,18 @@ TEST_F(PontixProgram, ASecondStartForTheSameLetterExitsAtOnceAndSigtermEndsTheFi
     // Shutdown waits at most 2 s for each of the four link threads.
     EXPECT_EQ(Finish(*first, 10000), 0);
     EXPECT_TRUE(pc.Traced("PX::ExitInstance(): end"));
+}
+
+TEST_F(PontixProgram, TheBridgeNamedOnTheCommandLineIsServed) {
+    Pc pc(dir.path(), "named", Port(0));
+    auto process = pc.Start({"Driver", "E"});
+    ASSERT_TRUE(process);
+    ASSERT_TRUE(WaitUntil([&] {
+        return pc.Traced("Check6511_xp2k(): fInitOk: 1") || process->Wait(0);
+    })) << pc.Trace();
+    ASSERT_TRUE(pc.Traced("Check6511_xp2k(): fInitOk: 1")) << pc.Trace();
+    ASSERT_TRUE(platform::SendTerminationSignal(process->Pid()));
+    EXPECT_EQ(Finish(*process, 10000), 0) << "not 2 (no bridge)";
 }
 
 TEST_F(PontixProgram, WithoutABridgeTheProgramEnds) {
@@ -154,6 +186,40 @@ TEST_F(PontixProgram, TwoProgramsSeeEachOtherComeAndGo) {
     platform::SendTerminationSignal(first->Pid());
     EXPECT_EQ(Finish(*again, 10000), 0);
     EXPECT_EQ(Finish(*first, 10000), 0);
+}
+
+TEST_F(PontixProgram, ABridgeWithoutFlashServesTheCdImageFromTheProgramFolder) {
+    StopBridge();
+    StartBridge({"--no-flash"});
+    // The program runs from a folder of its own, with its CD image beside it.
+    const fs::path folder = dir.path() / "program";
+    fs::create_directories(folder);
+    fs::copy_file(PontixProgramPath(), folder / "pontix");
+    std::string image(3 * 512, '\0');
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        image[i] = static_cast<char>(i * 7 + 3);
+        sum += static_cast<unsigned char>(image[i]);
+    }
+    std::ofstream(folder / "Kestrune.ISO", std::ios::binary) << image;
+
+    Pc pc(dir.path(), "cd", Port(0));
+    auto process = pc.Start({}, (folder / "pontix").string());
+    ASSERT_TRUE(process);
+    // Port A serves the CD: taking the engine into service describes the image to it.
+    ASSERT_TRUE(WaitUntil([&] {
+        return Control("stats").find("port A virtual CD: descriptions 1, image blocks 3,") !=
+               std::string::npos;
+    })) << Control("stats")
+        << pc.Trace();
+    // The bridge asks for the three blocks from block 0; they are the image's bytes.
+    ASSERT_EQ(Control("indicate A 11 0 0 0 0 0 3").rfind("OK", 0), 0u);
+    EXPECT_TRUE(WaitUntil([&] {
+        return Control("stats").find("uploaded blocks 3, byte sum " + std::to_string(sum)) !=
+               std::string::npos;
+    })) << Control("stats");
+    ASSERT_TRUE(platform::SendTerminationSignal(process->Pid()));
+    EXPECT_EQ(Finish(*process, 10000), 0);
 }
 
 } // namespace

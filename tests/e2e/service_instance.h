@@ -31,10 +31,10 @@ class ServiceInstance {
 public:
     ServiceInstance(std::string portSocket, const std::filesystem::path& folder,
                     const std::filesystem::path& home)
-        : m_folder(folder), m_access(std::move(portSocket)),
+        : m_folder(folder), m_access(std::move(portSocket)), m_registry((folder / "cfg").string()),
           m_provider(
-              m_trace, m_access, m_shared, [] { return std::vector<char>{'E'}; },
-              [] { return std::uint32_t{1u << 4}; }),
+              m_trace, m_access, m_shared, m_registry, folder.string(),
+              [] { return std::vector<char>{'E'}; }, [] { return std::uint32_t{1u << 4}; }),
           m_drives(WriteDrivesIni(folder, home)), m_files(m_drives), m_store(m_files),
           m_hooks(m_trace, m_files, m_store, m_host, {false, 7}),
           m_app(
@@ -129,6 +129,7 @@ private:
     MainThreadMailbox m_mailbox;
     EngineShared m_shared;
     SimulatorPortAccess m_access;
+    PlatformRegistryAccess m_registry;
     ZevBridgeProvider m_provider;
     LocalLocks m_locks;
     KernelHost m_host;
