@@ -32,9 +32,7 @@ public:
     std::uint16_t zev_RxQueueFullAck() override { return m_engine->zev_RxQueueFullAck(); }
     int zev_D93A(std::uint8_t* out) override { return m_engine->zev_D93A(out); }
     void zev_CheckSpeed(bool& localHighSpeed, bool& remoteHighSpeed) override {
-        m_engine->zev_CheckSpeed();
-        localHighSpeed = m_engine->Shared().localHighSpeed.load() != 0;
-        remoteHighSpeed = m_engine->Shared().remoteHighSpeed.load() != 0;
+        m_engine->zev_CheckSpeed(localHighSpeed, remoteHighSpeed);
     }
     std::uint16_t zev_DiskBlocksOut(const std::uint8_t* data, std::size_t length) override {
         return m_engine->zev_DiskBlocksOut(data, static_cast<std::uint32_t>(length));
