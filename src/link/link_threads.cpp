@@ -255,7 +255,7 @@ void LinkTransport::TxLinePass() {
 
     unsigned sleepMs = 0;
     if (s == LineState::Hold) {
-        engine->zev_SetControl(4, 1600);
+        engine->zev_SetControl(4, m_line.holdTimeOut);
         s = LineState::Poll;
         return;
     }
@@ -303,7 +303,8 @@ void LinkTransport::TxLinePass() {
     }
 
     // Poll.
-    if (m_state.holdPending.exchange(false)) {
+    if (int seconds = 0; m_state.holdTime.TakePending(seconds)) {
+        m_line.holdTimeOut = LinkHoldTime::BridgeTimeOut(seconds);
         s = LineState::Hold;
         return;
     }

@@ -88,6 +88,8 @@ private:
         std::uint32_t firstPassWithoutEngine = 0;
         bool idle = false;
         std::uint32_t idleStart = 0;
+        // The link time-out the hold state sends (a module's hold time).
+        std::uint16_t holdTimeOut = 1600;
         // The link event this thread posted last.
         std::optional<std::uint16_t> lastEventPosted;
     };

@@ -232,9 +232,8 @@ int main(int argc, char** argv) {
     // Plug-in modules, with the built-in one written out beside the runtime files; modules
     // fetched from the other PC are kept below the configuration folder.
     ServiceModuleLink moduleLink(
-        *fileService.Service(),
+        *fileService.Service(), app.Link().State().holdTime,
         ModuleAppHooks{[] { return false; },
-                       [](int) {},
                        [&mailbox](std::uint32_t id) { mailbox.PostFrameMessage(id, 0, 0); },
                        {}});
     const std::string moduleFolder =

@@ -170,6 +170,11 @@ bool BridgeSimulator::IsPresent(int port) {
     return m_ports[port].present;
 }
 
+uint32_t BridgeSimulator::LinkTimeoutMs(int port) {
+    std::lock_guard lock(m_lock);
+    return m_ports[port].linkTimeoutMs;
+}
+
 size_t BridgeSimulator::QueuedFrames(int toPort) {
     std::lock_guard lock(m_lock);
     return m_queues[toPort].size();

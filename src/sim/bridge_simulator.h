@@ -84,6 +84,8 @@ public:
     void SetRate(uint64_t bytesPerSecond);
 
     bool IsPresent(int port);
+    // The link time-out the port's host set last (control function 4).
+    uint32_t LinkTimeoutMs(int port);
     size_t QueuedFrames(int toPort);
     PortStats Stats(int port);
     std::string StatsText();
