@@ -321,5 +321,10 @@ int main(int argc, char** argv) {
     const int code = app.ExitInstance();
     stopWatching.store(true);
     signalWatch.join();
+    if (app.LinkThreadsGivenUp()) {
+        // A link thread overstayed its bound and may still use the engine, the kernels and
+        // everything above: the program ends here, without freeing any of it under it.
+        platform::EndProcessNow(code);
+    }
     return code;
 }
