@@ -200,6 +200,12 @@ std::uint16_t LinkTransport::ReceiveBatch(LinkEngine& engine, std::uint32_t fram
 bool LinkTransport::IsNewFrameDespiteItsNumber(const std::uint8_t* frame) const {
     // The engine compares frame numbers only. A frame that really is the previous one again
     // carries its whole header again; a new message has its own session id.
+    // Why not the number alone: after an idle spell both sides start their frame count
+    // again, so the other side's first frame afterwards can carry the very number read last.
+    // The number-only rule would drop that frame and lose its message (a login among them),
+    // and the link would wait for it for ever. A true repeat is identical in session, chunk,
+    // count and length and is still dropped; only a frame that differs there is kept, and a
+    // frame that differs there cannot be a copy of the last one.
     if (!m_lastFrameRead)
         return false;
     const FrameHeader header = ReadFrameHeader(frame);

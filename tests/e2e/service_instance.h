@@ -26,6 +26,18 @@ namespace pontix::test {
 
 inline constexpr auto kWait = std::chrono::seconds(120);
 
+// The kernels' notices reach the main thread's mailbox, as in the program.
+class MailboxHost : public KernelHost {
+public:
+    explicit MailboxHost(MainThreadMailbox& mailbox) : m_mailbox(mailbox) {}
+    void PostFrameMessage(std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam) override {
+        m_mailbox.PostFrameMessage(id, wParam, lParam);
+    }
+
+private:
+    MainThreadMailbox& m_mailbox;
+};
+
 // One PC: its drive C:, the application object with its link, and the file service.
 class ServiceInstance {
 public:
@@ -132,7 +144,7 @@ private:
     PlatformRegistryAccess m_registry;
     ZevBridgeProvider m_provider;
     LocalLocks m_locks;
-    KernelHost m_host;
+    MailboxHost m_host{m_mailbox};
     platform::DriveTable m_drives;
     platform::FileSystem m_files;
     PlatformTransferFileStore m_store;
