@@ -214,7 +214,10 @@ int main(int argc, char** argv) {
     RemoteFolderStore remoteFolders;
     // Linux is the newest system generation the other PC knows of.
     SessionDesktopSettings desktop;
-    SystemInfoComposer systemInfo(trace, files, desktop, 8);
+    // The system information file lives in this user's runtime folder, not at a fixed name
+    // in the shared /tmp; the other PC fetches it through the drive that reaches it (the
+    // root of C: when none does).
+    SystemInfoComposer systemInfo(trace, files, desktop, 8, folders.temporaryPath);
     ExtraXmlRouter extraXml(trace);
     MailboxKernelHost host(mailbox, remoteFolders, systemInfo, extraXml);
     UserSettings userSettings(registry, [&files](const std::string& windowsPath) {
@@ -238,11 +241,12 @@ int main(int argc, char** argv) {
                        {}});
     const std::string moduleFolder =
         paths.ToWindows(platform::ConfigFolder() + "/modules").value_or("C:\\PontixModules");
-    // The other PC's network-mode program is fetched into the temporary folder; once it is
-    // installed the main frame re-reads "NetworkInstallationPath" (message 4036).
+    // The other PC's network-mode program is fetched into this user's runtime folder (not
+    // fetched when no drive reaches it); once it is installed the main frame re-reads
+    // "NetworkInstallationPath" (message 4036).
     ModuleService modules(
         trace, registry, files, moduleLink,
-        ModuleServiceOptions{moduleFolder, 0, paths.ToWindows(platform::TempFolder()).value_or(""),
+        ModuleServiceOptions{moduleFolder, 0, paths.ToWindows(folders.temporaryPath).value_or(""),
                              [&mailbox](const std::string&) {
                                  mailbox.PostFrameMessage(kNetworkProgramChanged, 0, 0);
                              }});

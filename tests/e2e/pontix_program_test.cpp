@@ -2,7 +2,9 @@
 // the exit codes, and two programs on the two ports of pontix-bridge seeing each other.
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "platform/scoped_env.h"
 #include "platform/signal_wait.h"
+#include "platform/text_encoding.h"
 #include "sim/bridge_server.h"
 #include "support/build_paths.h"
 #include "support/scratch_dir.h"
@@ -220,6 +222,51 @@ TEST_F(PontixProgram, ABridgeWithoutFlashServesTheCdImageFromTheProgramFolder) {
     })) << Control("stats");
     ASSERT_TRUE(platform::SendTerminationSignal(process->Pid()));
     EXPECT_EQ(Finish(*process, 10000), 0);
+}
+
+TEST_F(PontixProgram, TheOtherPcFetchesTheSystemInformationFromTheRuntimeFolder) {
+    Pc a(dir.path(), "a", Port(0)), b(dir.path(), "b", Port(1));
+    // The special-folder answer that names the file needs a desktop on a drive: B's H:.
+    const fs::path user = dir.path() / "user";
+    fs::create_directories(user / "Desktop");
+    ScopedEnv home("HOME", user.string());
+    ScopedEnv config("XDG_CONFIG_HOME", (user / ".config").string());
+    // B's drive D: reaches its runtime folder, where the system information file goes.
+    std::ofstream(b.home / "drives.ini", std::ios::app)
+        << "D = " << b.run.string() << "\nH = " << user.string() << "\n";
+    auto first = a.Start();
+    ASSERT_TRUE(first);
+    auto second = b.Start();
+    ASSERT_TRUE(second);
+    // B composes the file when it answers A's login.
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(b.run / "GSMiscInfo.dat"); })) << b.Trace();
+
+    // A's client programs learn its path (hex of UTF-16) and fetch it as any other file.
+    a.UseEnvironment();
+    ASSERT_TRUE(platform::RunForOutput({CtlProgramPath(), "status", "--wait", "60"}, 70000));
+    const auto special =
+        platform::RunForOutput({CtlProgramPath(), "raw",
+                                "<ZEVMSG><NP_Cmd>NP_Cmd_Get_Remote_Special_Path</NP_Cmd></ZEVMSG>"},
+                               60000);
+    ASSERT_TRUE(special);
+    const std::string hexPath = platform::HexFromUtf16(u"D:\\GSMiscInfo.dat");
+    EXPECT_NE(special->find("<TK3>" + hexPath + "</TK3>"), std::string::npos) << *special;
+    const fs::path got = dir.path() / "a" / "c";
+    const auto fetched = platform::RunForOutput(
+        {CtlProgramPath(), "get", "--quiet", "D:\\GSMiscInfo.dat", got.string()}, 60000);
+    ASSERT_TRUE(fetched);
+    const std::string info = ReadAll(got / "GSMiscInfo.dat");
+    EXPECT_NE(info.find("<NP_Misc_Remote_ComputerOSVersion>W8<"), std::string::npos) << info;
+    // A PC without a desktop colour still sends the three colour elements.
+    for (const char* colour :
+         {"<NP_Misc_Desktop_Background_Color_Red>", "<NP_Misc_Desktop_Background_Color_Green>",
+          "<NP_Misc_Desktop_Background_Color_Blue>"})
+        EXPECT_NE(info.find(colour), std::string::npos) << colour << info;
+
+    platform::SendTerminationSignal(second->Pid());
+    platform::SendTerminationSignal(first->Pid());
+    EXPECT_EQ(Finish(*second, 10000), 0);
+    EXPECT_EQ(Finish(*first, 10000), 0);
 }
 
 } // namespace
