@@ -4,6 +4,14 @@
 
 namespace pontix {
 
+int LinkHoldTime::Limit(long long seconds) {
+    if (seconds == 0)
+        return kZeroMeansSeconds;
+    if (seconds < 0 || seconds > kMaxSeconds)
+        return kMaxSeconds;
+    return static_cast<int>(seconds);
+}
+
 int LinkHoldTime::SecondsFromText(std::string_view text) {
     // atoi's reading: leading blanks, a sign, then digits up to the first other character.
     size_t at = 0;
@@ -15,13 +23,15 @@ int LinkHoldTime::SecondsFromText(std::string_view text) {
     long long value = 0;
     while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value <= kMaxSeconds)
         value = value * 10 + (text[at++] - '0');
-    if (negative || value == 0)
-        return kZeroMeansSeconds;
-    return value > kMaxSeconds ? kMaxSeconds : static_cast<int>(value);
+    return Limit(negative ? -value : value);
 }
 
-void LinkHoldTime::Store(std::string_view text) {
-    m_pending.store(SecondsFromText(text), std::memory_order_release);
+std::uint16_t LinkHoldTime::BridgeTimeOut(int seconds) {
+    return static_cast<std::uint16_t>(Limit(seconds) * kBridgeUnitsPerSecond);
+}
+
+void LinkHoldTime::Store(int seconds) {
+    m_pending.store(Limit(seconds), std::memory_order_release);
 }
 
 bool LinkHoldTime::TakePending(int& seconds) {

@@ -61,9 +61,10 @@ uint16_t ReadCapacityValue(CZevEng& engine, uint32_t& value) {
 }
 
 BridgeDriveList::BridgeDriveList(Trace& trace, platform::DriveTable& drives, BridgeAccess& access,
-                                 EngineShared& shared, std::optional<char> commandLineLetter)
+                                 EngineShared& shared, std::optional<char> commandLineLetter,
+                                 std::string sysBlock)
     : m_trace(trace), m_drives(drives), m_access(access), m_shared(shared),
-      m_commandLineLetter(commandLineLetter) {}
+      m_commandLineLetter(commandLineLetter), m_sysBlock(std::move(sysBlock)) {}
 
 bool BridgeDriveList::IsBridgeType(DriveType type) {
     return type == DriveType::Removable || type == DriveType::CdRom;
@@ -90,10 +91,13 @@ bool BridgeDriveList::ReadLunTable(char letter, LunSizes& sizes) {
 int BridgeDriveList::ScanDrives(int& found, int& removed) {
     found = removed = 0;
     if (m_commandLineLetter && IsBridgeDrive(*m_commandLineLetter)) {
+        // The named bridge needs no scan, but it is offered like a scanned one.
         found = 1;
+        std::lock_guard lock(m_lock);
+        m_offeredLetters = m_bridgeLetters;
         return 0;
     }
-    const uint32_t mask = m_drives.LogicalDrives();
+    const uint32_t mask = DriveMask();
     uint32_t oldMask;
     {
         std::lock_guard lock(m_lock);
@@ -179,7 +183,14 @@ std::vector<BridgeDriveList::LunSizes> BridgeDriveList::LunTable() const {
     return m_lunSizes;
 }
 
-int BridgeDriveList::MapUnlistedBridgeDisks(const std::string& sysBlock) {
+uint32_t BridgeDriveList::DriveMask() {
+    MapUnlistedBridgeDisks();
+    return m_drives.LogicalDrives();
+}
+
+int BridgeDriveList::MapUnlistedBridgeDisks() {
+    std::lock_guard mapping(m_mapLock);
+    const std::string& sysBlock = m_sysBlock;
     int added = 0;
     const auto drives = m_drives.Drives();
     for (const auto& disk : platform::ListScsiBlockDevices(sysBlock)) {

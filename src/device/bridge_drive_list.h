@@ -24,13 +24,19 @@ public:
         uint32_t diskLunSize = 0;
     };
 
-    // commandLineLetter: the bridge letter the command line named, if any.
+    // commandLineLetter: the bridge letter the command line named, if any. sysBlock: where
+    // the kernel lists its block devices.
     BridgeDriveList(Trace& trace, platform::DriveTable& drives, BridgeAccess& access,
-                    EngineShared& shared, std::optional<char> commandLineLetter = std::nullopt);
+                    EngineShared& shared, std::optional<char> commandLineLetter = std::nullopt,
+                    std::string sysBlock = "/sys/block");
 
     // Rescans when the drive mask changed; returns 1 then, else 0. found counts bridge
     // drives recognised by this scan, removed the drives that disappeared.
     int ScanDrives(int& found, int& removed);
+
+    // The logical drive mask, once every unmounted bridge disk has a letter (a bridge that
+    // is plugged in but not mounted changes the mask like a mounted one).
+    uint32_t DriveMask();
 
     // Probes a letter with a temporary engine; a bridge drive joins the list.
     bool IsBridgeDrive(char letter);
@@ -42,7 +48,7 @@ public:
 
     // Removable SCSI disks of bridge size found in sysfs that no drive letter reaches yet
     // get one (a "dev:" drive on the first free letter from D:); returns how many.
-    int MapUnlistedBridgeDisks(const std::string& sysBlock = "/sys/block");
+    int MapUnlistedBridgeDisks();
 
     // Capacity window of a bridge drive, in KB (both bounds excluded).
     static constexpr uint64_t kMinBridgeKb = 128;
@@ -57,8 +63,11 @@ private:
     BridgeAccess& m_access;
     EngineShared& m_shared;
     std::optional<char> m_commandLineLetter;
+    std::string m_sysBlock;
 
     mutable std::mutex m_lock;
+    // The device watch and the device check may map at once: one disk, one letter.
+    std::mutex m_mapLock;
     uint32_t m_mask = 0;
     std::string m_bridgeLetters;
     std::string m_offeredLetters;

@@ -6,9 +6,9 @@
 namespace pontix {
 
 // The values of one running instance that its bridge engines read and advance: the two
-// command sequence counters, the error and transfer counters shown in the views, the
-// link-busy flag the pipe service waits on and the port speed flags. Owned by the
-// instance and handed to every engine it creates.
+// command sequence counters, the error and transfer counters shown in the views and the
+// link-busy flag the pipe service waits on. Owned by the instance and handed to every
+// engine it creates. (The port speed flags live in the link state only.)
 struct EngineShared {
     std::atomic<uint32_t> controlSequence{0};
     std::atomic<uint32_t> transferSequence{0};
@@ -22,8 +22,6 @@ struct EngineShared {
     std::atomic<uint32_t> framesReceived{0};
 
     std::atomic<uint32_t> linkBusy{0};
-    std::atomic<uint32_t> localHighSpeed{0};
-    std::atomic<uint32_t> remoteHighSpeed{0};
 };
 
 } // namespace pontix

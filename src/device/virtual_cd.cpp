@@ -138,7 +138,9 @@ bool SetUpVirtualCd(CZevEng& engine, const std::string& imagePath, std::string_v
     return true;
 }
 
-void UploadCdImage(CZevEng& engine, uint32_t first, uint32_t count) {
+uint16_t UploadCdImage(CZevEng& engine, uint32_t first, uint32_t count) {
+    if (!engine.VirtualCdActive())
+        return 1;
     std::lock_guard lock(engine.CdImageLock());
     std::ifstream image(engine.CdImagePath(), std::ios::binary);
     std::vector<uint8_t> buffer;
@@ -155,10 +157,14 @@ void UploadCdImage(CZevEng& engine, uint32_t first, uint32_t count) {
         auto cdb = CZevEng::VendorCdb(0xF0, 0x10);
         cdb[7] = static_cast<uint8_t>(step >> 8);
         cdb[8] = static_cast<uint8_t>(step);
-        engine.DoCmd(cdb, ScsiDirection::Out, buffer.data(), static_cast<uint32_t>(buffer.size()));
+        const uint16_t code = engine.DoCmd(cdb, ScsiDirection::Out, buffer.data(),
+                                           static_cast<uint32_t>(buffer.size()));
+        if (code != 0)
+            return code;
         block += step;
         count -= step;
     }
+    return 0;
 }
 
 } // namespace pontix

@@ -32,6 +32,8 @@ std::string CdImagePath(const std::string& programFolder);
 bool SetUpVirtualCd(CZevEng& engine, const std::string& imagePath, std::string_view usbStringText);
 
 // Sends `count` image blocks from `first` (missing file: zero blocks), at most 128 a step.
-void UploadCdImage(CZevEng& engine, uint32_t first, uint32_t count);
+// The engine status of the first step that failed, else 0; 1 (nothing sent) when the
+// engine has no virtual CD-ROM set up.
+uint16_t UploadCdImage(CZevEng& engine, uint32_t first, uint32_t count);
 
 } // namespace pontix

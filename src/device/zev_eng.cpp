@@ -420,13 +420,12 @@ int CZevEng::zev_Is6511() {
         const std::string date(reinterpret_cast<const char*>(answer + 6), 6);
         m_generation = date == "080613" ? 0 : date == "080822" ? 1 : date == "090301" ? 2 : 3;
         m_newerRevision = answer[5] > 2 ? 1 : 0;
-        zev_CheckSpeed();
     }
     PX_TRACE(m_trace, TraceChannel::General, "CZevEng::zev_Is6511(): leave...");
     return isBridge;
 }
 
-void CZevEng::zev_CheckSpeed() {
+void CZevEng::zev_CheckSpeed(bool& localHighSpeed, bool& remoteHighSpeed) {
     const uint32_t generation = m_generation.load();
     if (generation != 1 && generation != 2)
         return;
@@ -435,11 +434,11 @@ void CZevEng::zev_CheckSpeed() {
         return;
     const bool first = answer[21] == 0x20, second = answer[22] == 0x20;
     if (answer[13] == 0) {
-        m_shared.localHighSpeed = first ? 1 : 0;
-        m_shared.remoteHighSpeed = second ? 1 : 0;
+        localHighSpeed = first;
+        remoteHighSpeed = second;
     } else if (answer[13] == 1) {
-        m_shared.localHighSpeed = second ? 1 : 0;
-        m_shared.remoteHighSpeed = first ? 1 : 0;
+        localHighSpeed = second;
+        remoteHighSpeed = first;
     }
 }
 

@@ -55,7 +55,9 @@ public:
     uint16_t zev_RxQueueFullAck();
     int zev_D93A(uint8_t* out);
     int zev_Is6511();
-    void zev_CheckSpeed();
+    // The USB speeds of this PC's port and the other one (generations 1 and 2); leaves
+    // both as they are when the bridge does not tell them.
+    void zev_CheckSpeed(bool& localHighSpeed, bool& remoteHighSpeed);
     int zev_GetSite();
     int zev_DiskBlocksIn(uint8_t* buffer, uint32_t length);
     uint16_t zev_DiskBlocksOut(const uint8_t* buffer, uint32_t length);
@@ -83,6 +85,7 @@ public:
     void SetAnnounceOnClose(bool on) { m_announceOnClose.store(on); }
     // Set when the virtual CD-ROM was set up: the destructor then stops it.
     void SetVirtualCdActive(bool on) { m_virtualCdActive.store(on); }
+    bool VirtualCdActive() const { return m_virtualCdActive.load(); }
 
     // The virtual CD description block and the image path (see device/virtual_cd.h).
     std::array<uint8_t, 512>& CdStaging() { return m_cdStaging; }

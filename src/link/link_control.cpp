@@ -44,6 +44,7 @@ LinkTransport::LinkTransport(Trace& trace, MainThreadMailbox& mailbox, BridgePro
 LinkTransport::~LinkTransport() {
     ClearRunFlags();
     WaitThreads(std::chrono::milliseconds(2000));
+    WaitGivenUpThreads();
 }
 
 void LinkTransport::SetLineName(std::string name) {
@@ -81,6 +82,24 @@ void LinkTransport::WaitThreads(std::chrono::milliseconds timeout) {
     for (WorkerThread* thread : {&m_txLine, &m_txFileData, &m_rxData, &m_deviceWatch}) {
         if (thread->Started())
             thread->WaitThreadExit(timeout, m_trace);
+    }
+}
+
+bool LinkTransport::ThreadsGivenUp() const {
+    for (const WorkerThread* thread : {&m_txLine, &m_txFileData, &m_rxData, &m_deviceWatch}) {
+        if (thread->GivenUpAndRunning())
+            return true;
+    }
+    return false;
+}
+
+void LinkTransport::WaitGivenUpThreads() {
+    for (const WorkerThread* thread : {&m_txLine, &m_txFileData, &m_rxData, &m_deviceWatch}) {
+        if (!thread->GivenUpAndRunning())
+            continue;
+        PX_TRACE(m_trace, TraceChannel::General,
+                 "PX::a link thread given up still runs: waiting for its end before freeing");
+        thread->WaitGivenUpEnd();
     }
 }
 

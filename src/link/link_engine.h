@@ -23,7 +23,8 @@ public:
     virtual std::uint16_t zev_RxQueueFullAck() = 0;
     // 1 on success (and `out` holds 9 bytes), else 0.
     virtual int zev_D93A(std::uint8_t* out) = 0;
-    // Refreshes the port speeds; reports them through the out parameters.
+    // Refreshes the port speeds: sets the out parameters when the bridge tells them, else
+    // leaves them as given (a generation-0 bridge never does).
     virtual void zev_CheckSpeed(bool& localHighSpeed, bool& remoteHighSpeed) = 0;
     virtual std::uint16_t zev_DiskBlocksOut(const std::uint8_t* data, std::size_t length) = 0;
     virtual int zev_DiskBlocksIn(std::uint8_t* buffer, std::size_t length) = 0;

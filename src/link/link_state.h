@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/link_hold_time.h"
 #include "link/link_engine.h"
 
 #include <atomic>
@@ -65,7 +66,7 @@ struct LinkState {
     std::atomic<bool> localHighSpeed{false};
     std::atomic<bool> remoteHighSpeed{false};
     std::atomic<bool> pause{false};
-    std::atomic<bool> holdPending{false};
+    LinkHoldTime holdTime; // a module's request for a longer link time-out
     std::atomic<bool> largeTransfer{false};
     std::atomic<bool> readStop{false};
     std::atomic<int> peerMode{3};

@@ -200,6 +200,12 @@ std::uint16_t LinkTransport::ReceiveBatch(LinkEngine& engine, std::uint32_t fram
 bool LinkTransport::IsNewFrameDespiteItsNumber(const std::uint8_t* frame) const {
     // The engine compares frame numbers only. A frame that really is the previous one again
     // carries its whole header again; a new message has its own session id.
+    // Why not the number alone: after an idle spell both sides start their frame count
+    // again, so the other side's first frame afterwards can carry the very number read last.
+    // The number-only rule would drop that frame and lose its message (a login among them),
+    // and the link would wait for it for ever. A true repeat is identical in session, chunk,
+    // count and length and is still dropped; only a frame that differs there is kept, and a
+    // frame that differs there cannot be a copy of the last one.
     if (!m_lastFrameRead)
         return false;
     const FrameHeader header = ReadFrameHeader(frame);
@@ -255,7 +261,7 @@ void LinkTransport::TxLinePass() {
 
     unsigned sleepMs = 0;
     if (s == LineState::Hold) {
-        engine->zev_SetControl(4, 1600);
+        engine->zev_SetControl(4, m_line.holdTimeOut);
         s = LineState::Poll;
         return;
     }
@@ -303,7 +309,8 @@ void LinkTransport::TxLinePass() {
     }
 
     // Poll.
-    if (m_state.holdPending.exchange(false)) {
+    if (int seconds = 0; m_state.holdTime.TakePending(seconds)) {
+        m_line.holdTimeOut = LinkHoldTime::BridgeTimeOut(seconds);
         s = LineState::Hold;
         return;
     }
@@ -465,8 +472,16 @@ void LinkTransport::TxLinePass() {
         break;
     case 11: {
         const std::uint32_t first = static_cast<std::uint32_t>(b[2]) << 16 | b[3] << 8 | b[4];
-        engine->ServeCdImageBlocks(first, static_cast<std::uint32_t>(b[5] << 8 | b[6]));
-        result = st::kDiskReadServed;
+        const std::uint32_t count = static_cast<std::uint32_t>(b[5] << 8 | b[6]);
+        const std::uint16_t served = engine->ServeCdImageBlocks(first, count);
+        if (served == 0) {
+            result = st::kDiskReadServed;
+        } else {
+            PX_TRACE(m_trace, TraceChannel::General,
+                     "ThreadZevTxLine_xp2k: CD image blocks %u+%u not served (%u)", first, count,
+                     served);
+            result = st::kUnknownState;
+        }
         sleepMs = 1;
         break;
     }

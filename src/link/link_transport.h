@@ -53,8 +53,13 @@ public:
     // Clears the four run flags (device watch, file data, receive, transmit line).
     void ClearRunFlags();
     // Waits for each thread in the shutdown order (transmit line, file data, receive, device
-    // watch), `timeout` each.
+    // watch), `timeout` each; a thread that overstays is given up (left running).
     void WaitThreads(std::chrono::milliseconds timeout);
+    // A thread was given up and still runs: it may still use the queues, the state, the
+    // receiver, the hooks and everything they reach, so none of it may be freed yet.
+    bool ThreadsGivenUp() const;
+    // Waits until every given-up thread has ended (the owner's last step before it frees).
+    void WaitGivenUpThreads();
 
     // Main-thread handlers.
     void DeviceCheck();                       // message 4027: Check6511_xp2k
@@ -88,6 +93,8 @@ private:
         std::uint32_t firstPassWithoutEngine = 0;
         bool idle = false;
         std::uint32_t idleStart = 0;
+        // The link time-out the hold state sends (a module's hold time).
+        std::uint16_t holdTimeOut = 1600;
         // The link event this thread posted last.
         std::optional<std::uint16_t> lastEventPosted;
     };

@@ -19,6 +19,7 @@ bool WorkerThread::Start(std::string name, std::function<void()> body) {
         return false;
     }
     m_waited = false;
+    m_givenUp = false;
     return true;
 }
 
@@ -37,6 +38,7 @@ int WorkerThread::WaitThreadExit(std::chrono::milliseconds timeout, Trace& trace
         if (!m_thread->WaitExit(bound)) {
             note = "-Thread given up, left to end by itself";
             result = 0;
+            m_givenUp = true;
         } else if (!wasRunning) {
             note = "-Thread had closed before this API";
         }
@@ -45,6 +47,11 @@ int WorkerThread::WaitThreadExit(std::chrono::milliseconds timeout, Trace& trace
     PX_TRACE(trace, TraceChannel::General, "PX::WaitThreadExit[%s] end [%u]%s", name.c_str(),
              platform::TickCount(), note);
     return result;
+}
+
+void WorkerThread::WaitGivenUpEnd() const {
+    while (GivenUpAndRunning())
+        platform::SleepMs(5);
 }
 
 } // namespace pontix

@@ -27,9 +27,16 @@ public:
     // when it had to be given up (detached).
     int WaitThreadExit(std::chrono::milliseconds timeout, Trace& trace);
 
+    // The last wait gave the thread up and it has not ended yet.
+    bool GivenUpAndRunning() const { return m_givenUp && m_thread && m_thread->IsRunning(); }
+    // Waits, without bound, until a thread that was given up has ended: its owner calls
+    // this before it frees what the thread may still use.
+    void WaitGivenUpEnd() const;
+
 private:
     std::optional<platform::Thread> m_thread;
     bool m_waited = false;
+    bool m_givenUp = false;
 };
 
 } // namespace pontix

@@ -42,8 +42,8 @@ public:
     virtual std::uint32_t NextRunningId() = 0;
 
     virtual bool ProgressDialogOpen() { return false; }
-    // The run-time setting "TimeOutInSecond" (already limited to 5..320).
-    virtual void SetTimeOutInSecond(int /*seconds*/) {}
+    // The run-time setting "TimeOutInSecond" (already limited to 5..320): the link hold time.
+    virtual void SetTimeOutInSecond(int seconds) = 0;
     // A numbered message for the main frame (4037: reload every module).
     virtual void PostFrameMessage(std::uint32_t /*id*/) {}
 };

@@ -1,5 +1,6 @@
 #include "modules/module_router.h"
 
+#include "app/link_hold_time.h"
 #include "modules/module_text.h"
 #include "platform/text_encoding.h"
 #include "xml/tag_text.h"
@@ -63,10 +64,7 @@ int ModuleRouter::HandleLibData(const std::string& moduleName, const std::string
     } else if (command == "SkarrowModifyTimeOut") {
         std::string value;
         if (FindTagText(text, "TimeOutInSecond", value, offset)) {
-            const long long seconds = ReadDecimal(value);
-            m_link.SetTimeOutInSecond(seconds == 0                   ? 5
-                                      : seconds > 320 || seconds < 0 ? 320
-                                                                     : static_cast<int>(seconds));
+            m_link.SetTimeOutInSecond(LinkHoldTime::SecondsFromText(value));
         }
     } else if (command == "SkarrowRemoteDriveList") {
         m_agent.SendToLib(moduleName, "<ZEVMSG><DynamicLibCmd>SkarrowRemoteDriveList</"

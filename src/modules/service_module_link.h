@@ -2,6 +2,7 @@
 
 // The module router's link over the remote file service of this instance.
 
+#include "app/link_hold_time.h"
 #include "modules/module_link.h"
 #include "protocol/remote_file_service.h"
 
@@ -12,7 +13,6 @@ namespace pontix {
 
 struct ModuleAppHooks {
     std::function<bool()> m_progressDialogOpen;
-    std::function<void(int seconds)> m_setTimeOutInSecond;
     std::function<void(std::uint32_t id)> m_postFrameMessage;
     // The application's running id; without one the link keeps a counter of its own.
     std::function<std::uint32_t()> m_nextRunningId;
@@ -20,8 +20,9 @@ struct ModuleAppHooks {
 
 class ServiceModuleLink : public ModuleLink {
 public:
-    ServiceModuleLink(RemoteFileService& service, ModuleAppHooks hooks)
-        : m_service(service), m_hooks(std::move(hooks)) {}
+    // holdTime: the link's hold time, which "TimeOutInSecond" sets.
+    ServiceModuleLink(RemoteFileService& service, LinkHoldTime& holdTime, ModuleAppHooks hooks)
+        : m_service(service), m_holdTime(holdTime), m_hooks(std::move(hooks)) {}
 
     bool SendModuleData(const std::string& moduleName, const std::string& xml) override {
         return m_service.Client().ModuleData(moduleName, xml);
@@ -60,10 +61,7 @@ public:
     bool ProgressDialogOpen() override {
         return m_hooks.m_progressDialogOpen && m_hooks.m_progressDialogOpen();
     }
-    void SetTimeOutInSecond(int seconds) override {
-        if (m_hooks.m_setTimeOutInSecond)
-            m_hooks.m_setTimeOutInSecond(seconds);
-    }
+    void SetTimeOutInSecond(int seconds) override { m_holdTime.Store(seconds); }
     void PostFrameMessage(std::uint32_t id) override {
         if (m_hooks.m_postFrameMessage)
             m_hooks.m_postFrameMessage(id);
@@ -71,6 +69,7 @@ public:
 
 private:
     RemoteFileService& m_service;
+    LinkHoldTime& m_holdTime;
     ModuleAppHooks m_hooks;
     std::atomic<std::uint32_t> m_ownId{0x4D000000};
 };

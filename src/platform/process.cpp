@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -117,6 +118,11 @@ bool Process::Kill() {
 void Process::Detach() {
     if (m_pid >= 0)
         ReapInBackground(std::exchange(m_pid, -1));
+}
+
+void EndProcessNow(int code) {
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 int CurrentProcessId() {

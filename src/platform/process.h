@@ -42,6 +42,10 @@ private:
     std::optional<int> m_exitCode;
 };
 
+// Ends this process at once with the exit code, after flushing the standard streams:
+// no destructor runs, so a thread that is still running finds nothing freed under it.
+[[noreturn]] void EndProcessNow(int code);
+
 // This process's id, and the effective user id it acts as (the owner of its files and the
 // user its pipes accept).
 int CurrentProcessId();

@@ -205,14 +205,14 @@ int main(int argc, char** argv) {
         letter = options.driveLetter;
     BridgeDriveList bridges(trace, drives, access, shared, letter);
     ZevBridgeProvider provider(
-        trace, access, shared,
+        trace, access, shared, registry, platform::ProgramFolder(),
         [&bridges] {
             int found = 0, removed = 0;
             bridges.ScanDrives(found, removed);
             const std::string first = bridges.FirstBridgeLetter();
             return std::vector<char>(first.begin(), first.end());
         },
-        [&drives] { return drives.LogicalDrives(); });
+        [&bridges] { return bridges.DriveMask(); });
 
     NamedMutexLocks locks;
     MainThreadMailbox mailbox;
@@ -233,7 +233,10 @@ int main(int argc, char** argv) {
     RemoteFolderStore remoteFolders;
     // Linux is the newest system generation the other PC knows of.
     SessionDesktopSettings desktop;
-    SystemInfoComposer systemInfo(trace, files, desktop, 8);
+    // The system information file lives in this user's runtime folder, not at a fixed name
+    // in the shared /tmp; the other PC fetches it through the drive that reaches it (the
+    // root of C: when none does).
+    SystemInfoComposer systemInfo(trace, files, desktop, 8, folders.temporaryPath);
     ExtraXmlRouter extraXml(trace);
     MailboxKernelHost host(mailbox, remoteFolders, systemInfo, extraXml);
     UserSettings userSettings(registry, [&files](const std::string& windowsPath) {
@@ -253,18 +256,18 @@ int main(int argc, char** argv) {
     // Plug-in modules, with the built-in one written out beside the runtime files; modules
     // fetched from the other PC are kept below the configuration folder.
     ServiceModuleLink moduleLink(
-        *fileService.Service(),
+        *fileService.Service(), app.Link().State().holdTime,
         ModuleAppHooks{[] { return false; },
-                       [](int) {},
                        [&mailbox](std::uint32_t id) { mailbox.PostFrameMessage(id, 0, 0); },
                        {}});
     const std::string moduleFolder =
         paths.ToWindows(platform::ConfigFolder() + "/modules").value_or("C:\\PontixModules");
-    // The other PC's network-mode program is fetched into the temporary folder; once it is
-    // installed the main frame re-reads "NetworkInstallationPath" (message 4036).
+    // The other PC's network-mode program is fetched into this user's runtime folder (not
+    // fetched when no drive reaches it); once it is installed the main frame re-reads
+    // "NetworkInstallationPath" (message 4036).
     ModuleService modules(
         trace, registry, files, moduleLink,
-        ModuleServiceOptions{moduleFolder, 0, paths.ToWindows(platform::TempFolder()).value_or(""),
+        ModuleServiceOptions{moduleFolder, 0, paths.ToWindows(folders.temporaryPath).value_or(""),
                              [&mailbox](const std::string&) {
                                  mailbox.PostFrameMessage(kNetworkProgramChanged, 0, 0);
                              }});
@@ -359,5 +362,10 @@ int main(int argc, char** argv) {
     const int code = app.ExitInstance();
     stopWatching.store(true);
     signalWatch.join();
+    if (app.LinkThreadsGivenUp()) {
+        // A link thread overstayed its bound and may still use the engine, the kernels and
+        // everything above: the program ends here, without freeing any of it under it.
+        platform::EndProcessNow(code);
+    }
     return code;
 }

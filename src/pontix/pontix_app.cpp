@@ -32,6 +32,9 @@ CPontixApp::CPontixApp(Trace& trace, MainThreadMailbox& mailbox, BridgeProvider&
 CPontixApp::~CPontixApp() {
     if (!m_exited)
         ExitInstance();
+    // A link thread that overstayed its bound still calls into this object, its link and
+    // the services behind it: nothing of them is freed before it has ended.
+    m_link.WaitGivenUpThreads();
 }
 
 void CPontixApp::SetExitCode(ExitCode code) {
@@ -230,9 +233,17 @@ int CPontixApp::ExitInstance() {
     m_link.ClearRunFlags();
     m_link.WaitThreads(kLinkThreadExitBound);
     PX_TRACE(m_trace, TraceChannel::General, "PX::ExitInstance(): delete the engine");
+    // A thread that was given up keeps its own reference to the engine.
     m_link.State().m_pZev.Set(nullptr);
-    m_link.Queues().ClearAllQueues();
-    m_link.Queues().m_pLastSendBackUp.reset();
+    if (m_link.ThreadsGivenUp()) {
+        // The transmit line owns the last frame sent and may still be writing it: the
+        // queues go with the link, once that thread has ended.
+        PX_TRACE(m_trace, TraceChannel::General,
+                 "PX::ExitInstance(): a link thread still runs, the queues stay");
+    } else {
+        m_link.Queues().ClearAllQueues();
+        m_link.Queues().m_pLastSendBackUp.reset();
+    }
     m_hMutex.reset();
     if (m_hAppMutex)
         m_hAppMutex.reset();

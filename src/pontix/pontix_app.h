@@ -63,8 +63,11 @@ public:
     void RunMessageLoop();
     // Handles the messages waiting now (or arriving within `wait`); false once closed.
     bool PumpMessages(std::chrono::milliseconds wait);
-    // Releases everything in shutdown order; returns the exit code.
+    // Releases everything in shutdown order; returns the exit code. A link thread that
+    // overstays its bound is given up: LinkThreadsGivenUp() then tells, and this object
+    // waits for that thread's end when it is destroyed.
     int ExitInstance();
+    bool LinkThreadsGivenUp() const { return m_link.ThreadsGivenUp(); }
 
     void ClearTxRxQueue();
     void DoLogout();

@@ -1,5 +1,6 @@
 #include "pontix/zev_bridge_provider.h"
 
+#include "device/virtual_cd.h"
 #include "device/zev_eng.h"
 #include "pontix/zev_link_engine.h"
 
@@ -22,6 +23,13 @@ std::unique_ptr<LinkEngine> ZevBridgeProvider::TakeIntoService(char letter, bool
     if (engine->OpenDevice(letter) != 1)
         return nullptr;
     engine->zev_SetControl(4, 1600);
+    const std::string usbString = m_registry
+                                      .ReadText(RegistryHive::LocalMachine, "SOFTWARE\\Kestrune",
+                                                std::string("6611_No_Flash_") + letter)
+                                      .value_or(std::string());
+    if (SetUpVirtualCd(*engine, CdImagePath(m_programFolder), usbString))
+        PX_TRACE(m_trace, TraceChannel::General, "Check6511_xp2k(): virtual CD-ROM set up (%s)",
+                 engine->CdImagePath().c_str());
     engine->SetAnnounceOnClose(true);
     return std::make_unique<ZevLinkEngine>(std::move(engine));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/virtual_cd.h"
 #include "device/zev_eng.h"
 #include "link/link_engine.h"
 
@@ -31,9 +32,7 @@ public:
     std::uint16_t zev_RxQueueFullAck() override { return m_engine->zev_RxQueueFullAck(); }
     int zev_D93A(std::uint8_t* out) override { return m_engine->zev_D93A(out); }
     void zev_CheckSpeed(bool& localHighSpeed, bool& remoteHighSpeed) override {
-        m_engine->zev_CheckSpeed();
-        localHighSpeed = m_engine->Shared().localHighSpeed.load() != 0;
-        remoteHighSpeed = m_engine->Shared().remoteHighSpeed.load() != 0;
+        m_engine->zev_CheckSpeed(localHighSpeed, remoteHighSpeed);
     }
     std::uint16_t zev_DiskBlocksOut(const std::uint8_t* data, std::size_t length) override {
         return m_engine->zev_DiskBlocksOut(data, static_cast<std::uint32_t>(length));
@@ -42,8 +41,9 @@ public:
         return m_engine->zev_DiskBlocksIn(buffer, static_cast<std::uint32_t>(length));
     }
     int sys_TestUnitReady_1() override { return m_engine->sys_TestUnitReady_1(); }
-    // No CD image is offered by this program yet: the request is left unanswered.
-    std::uint16_t ServeCdImageBlocks(std::uint32_t, std::uint32_t) override { return 1; }
+    std::uint16_t ServeCdImageBlocks(std::uint32_t first, std::uint32_t count) override {
+        return UploadCdImage(*m_engine, first, count);
+    }
     // The firmware generations in use report no site this program can rely on.
     std::uint8_t SiteByte() override { return 0xFF; }
 

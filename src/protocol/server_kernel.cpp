@@ -4,6 +4,7 @@
 #include "platform/file_times.h"
 #include "platform/folders.h"
 #include "platform/text_encoding.h"
+#include "platform/tick_count.h"
 #include "platform/win32_error.h"
 #include "protocol/data_block.h"
 #include "protocol/drive_messages.h"
@@ -25,6 +26,8 @@ namespace win32 = platform::win32;
 constexpr std::uint32_t kMessageSignal = 4032;
 constexpr std::uint32_t kMessageLinkEvent = 4029;
 constexpr std::uint64_t kLargeTransferSize = 104'857'600;
+// How long a logout answer may take to leave the transmit queue before the link goes down.
+constexpr std::uint32_t kLogoutAnswerBoundMs = 1000;
 
 std::string Narrow(std::u16string_view text) {
     return platform::AnsiFromUtf16(text);
@@ -361,6 +364,11 @@ bool CSKernel::HandleLogout(ByteView message) {
     if (action)
         action();
     m_transmit.Reset();
+    // The link-down handling that the message starts empties the transmit queue: let the
+    // answer leave first, or the other PC would almost never hear it.
+    for (std::uint32_t waited = 0; waited < kLogoutAnswerBoundMs && m_queues.m_lstTxData.Size() > 0;
+         waited += 5)
+        platform::SleepMs(5);
     m_host.PostFrameMessage(kMessageLinkEvent, link_event::kLinkDown, 0);
     return true;
 }
@@ -421,7 +429,9 @@ bool CSKernel::HandleList(ByteView message, bool current) {
                      data.name.c_str());
             continue;
         }
+        // A Windows server lists times in whole seconds; peers compare them so.
         const auto timeField = [&](platform::FileTime utc) {
+            utc -= utc % platform::kFileTimeUnitsPerSecond;
             return mode == PeerMode::Windows ? platform::LocalFileTimeFromFileTime(utc)
                                              : TimeFieldForPeer(utc, mode);
         };

@@ -170,6 +170,11 @@ bool BridgeSimulator::IsPresent(int port) {
     return m_ports[port].present;
 }
 
+uint32_t BridgeSimulator::LinkTimeoutMs(int port) {
+    std::lock_guard lock(m_lock);
+    return m_ports[port].linkTimeoutMs;
+}
+
 size_t BridgeSimulator::QueuedFrames(int toPort) {
     std::lock_guard lock(m_lock);
     return m_queues[toPort].size();
@@ -192,6 +197,10 @@ std::string BridgeSimulator::StatsText() {
         for (int kind = 0; kind < 7; ++kind)
             text << " " << FaultKindName(static_cast<FaultKind>(kind)) << " " << s.faults[kind];
         text << "\n";
+        if (!m_config.flash)
+            text << "port " << char('A' + port) << " virtual CD: descriptions " << s.cdDescriptions
+                 << ", image blocks " << s.cdDescribedBlocks << ", uploaded blocks "
+                 << s.cdUploadedBlocks << ", byte sum " << s.cdUploadedByteSum << "\n";
     }
     return text.str();
 }
@@ -634,6 +643,16 @@ void BridgeSimulator::Command(int port, const wire::Request& request, std::vecto
         if (sub == 0x04) {
             block[1] = static_cast<uint8_t>(port);
             return reply(block, 2);
+        }
+        if (sub == 0x1B && !in && data.size() >= 512) {
+            ++p.stats.cdDescriptions;
+            p.stats.cdDescribedBlocks = uint32_t(data[64]) << 24 | uint32_t(data[65]) << 16 |
+                                        uint32_t(data[66]) << 8 | data[67];
+        } else if (sub == 0x10 && !in) {
+            const size_t bytes = std::min<size_t>(data.size(), request.length);
+            p.stats.cdUploadedBlocks += bytes / 512;
+            for (size_t i = 0; i < bytes; ++i)
+                p.stats.cdUploadedByteSum += data[i];
         }
         return in ? reply(block, 0) : good();
     default:

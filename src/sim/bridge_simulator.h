@@ -34,6 +34,12 @@ struct PortStats {
     uint64_t framesWritten = 0, framesRead = 0;
     uint64_t bytesWritten = 0, bytesRead = 0;
     uint64_t faults[7] = {};
+    // The virtual CD of a model without flash: the image size the last description block
+    // gave (F0 1B), and the image blocks uploaded (F0 10) with the sum of their bytes.
+    uint64_t cdDescriptions = 0;
+    uint32_t cdDescribedBlocks = 0;
+    uint64_t cdUploadedBlocks = 0;
+    uint64_t cdUploadedByteSum = 0;
 };
 
 // The bridge firmware model: two ports, A (site 0) and B (site 1), a bounded queue of
@@ -78,6 +84,8 @@ public:
     void SetRate(uint64_t bytesPerSecond);
 
     bool IsPresent(int port);
+    // The link time-out the port's host set last (control function 4).
+    uint32_t LinkTimeoutMs(int port);
     size_t QueuedFrames(int toPort);
     PortStats Stats(int port);
     std::string StatsText();

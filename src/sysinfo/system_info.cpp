@@ -27,8 +27,10 @@ bool IsRegularFile(const std::string& nativePath) {
 } // namespace
 
 SystemInfoComposer::SystemInfoComposer(Trace& trace, const platform::FileSystem& files,
-                                       const DesktopSettings& desktop, int generation)
-    : m_trace(trace), m_files(files), m_desktop(desktop), m_generation(generation) {}
+                                       const DesktopSettings& desktop, int generation,
+                                       std::string fileFolder)
+    : m_trace(trace), m_files(files), m_desktop(desktop), m_generation(generation),
+      m_fileFolder(std::move(fileFolder)) {}
 
 std::string SystemInfoComposer::WallpaperPath() {
     const std::string native = m_desktop.Read().m_wallpaperPath;
@@ -90,7 +92,7 @@ void SystemInfoComposer::AddFreeSpace(CXMLMsg& message, const std::string& path,
 }
 
 std::string SystemInfoComposer::SystemInfoFilePath() const {
-    std::string folder = m_files.Paths().ToWindows(platform::TempFolder()).value_or("C:");
+    std::string folder = m_files.Paths().ToWindows(m_fileFolder).value_or("C:");
     if (!folder.empty() && folder.back() == '\\')
         folder.pop_back();
     return folder + "\\" + kFileName;
@@ -103,12 +105,10 @@ std::string SystemInfoComposer::Compose(const std::string& desktopPath,
 
     CXMLMsg message;
     message.SetValue("NP_Misc_Wallpaper_Path", wallpaper);
-    if (appearance.m_backgroundColour) {
-        const std::uint32_t colour = *appearance.m_backgroundColour;
-        message.SetValue("NP_Misc_Desktop_Background_Color_Red", Decimal(colour & 0xFF));
-        message.SetValue("NP_Misc_Desktop_Background_Color_Green", Decimal((colour >> 8) & 0xFF));
-        message.SetValue("NP_Misc_Desktop_Background_Color_Blue", Decimal((colour >> 16) & 0xFF));
-    }
+    const std::uint32_t colour = appearance.m_backgroundColour.value_or(kDefaultBackgroundColour);
+    message.SetValue("NP_Misc_Desktop_Background_Color_Red", Decimal(colour & 0xFF));
+    message.SetValue("NP_Misc_Desktop_Background_Color_Green", Decimal((colour >> 8) & 0xFF));
+    message.SetValue("NP_Misc_Desktop_Background_Color_Blue", Decimal((colour >> 16) & 0xFF));
     message.SetValue("NP_Misc_Drive_ListMRS", "", true);
     message.InsertXML("NP_Misc_Drive_ListMRS", ComposeDriveList());
     if (!wallpaper.empty()) {

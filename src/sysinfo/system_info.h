@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "sysinfo/desktop_appearance.h"
 
+#include <cstdint>
 #include <string>
 
 namespace pontix {
@@ -16,9 +17,14 @@ class SystemInfoComposer {
 public:
     static constexpr const char* kFileName = "GSMiscInfo.dat";
 
-    // generation: the system generation number written as "W<n>".
+    // A desktop that tells no background colour reports black, the default of a Windows
+    // desktop, since a Windows peer always sends the colour.
+    static constexpr std::uint32_t kDefaultBackgroundColour = 0x000000;
+
+    // generation: the system generation number written as "W<n>". fileFolder: the native
+    // folder of the system information file (this user's runtime folder).
     SystemInfoComposer(Trace& trace, const platform::FileSystem& files,
-                       const DesktopSettings& desktop, int generation);
+                       const DesktopSettings& desktop, int generation, std::string fileFolder);
 
     // The message for the desktop and documents folders (Windows form; either may be empty).
     // With textWanted the message text is returned; otherwise the message is written to the
@@ -34,8 +40,8 @@ public:
     // since the other PC could not fetch it then.
     std::string WallpaperPath();
 
-    // Where the system information file goes: the temporary folder when a drive reaches it,
-    // else the root of C:.
+    // Where the system information file goes, in Windows form, since the other PC fetches it
+    // through the drive table: the file folder when a drive reaches it, else the root of C:.
     std::string SystemInfoFilePath() const;
 
     // Composes the file for this user's own desktop and documents folders and returns its
@@ -50,6 +56,7 @@ private:
     const platform::FileSystem& m_files;
     const DesktopSettings& m_desktop;
     int m_generation;
+    std::string m_fileFolder;
 };
 
 } // namespace pontix

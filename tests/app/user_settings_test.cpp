@@ -57,17 +57,18 @@ TEST(UserSettings, NetworkPathNeedsAnExistingPathAndFittingValue) {
 }
 
 TEST(LinkHoldTime, ClampsAndIsTakenOnce) {
+    // A negative value counts as above 320, as the module router has always read it.
     const std::pair<const char*, int> cases[] = {
         {"1000", 320}, {"320", 320}, {"321", 320}, {"0", 5},     {"", 5},
-        {"abc", 5},    {"-7", 5},    {"60", 60},   {" 12s", 12}, {"99999999999999999999", 320}};
+        {"abc", 5},    {"-7", 320},  {"60", 60},   {" 12s", 12}, {"99999999999999999999", 320}};
     for (const auto& [text, seconds] : cases)
         EXPECT_EQ(LinkHoldTime::SecondsFromText(text), seconds) << text;
 
     LinkHoldTime hold;
     int seconds = 0;
     EXPECT_FALSE(hold.TakePending(seconds));
-    hold.Store("30");
-    hold.Store("1000");
+    hold.Store(30);
+    hold.Store(1000);
     ASSERT_TRUE(hold.TakePending(seconds));
     EXPECT_EQ(seconds, 320);
     EXPECT_FALSE(hold.TakePending(seconds));

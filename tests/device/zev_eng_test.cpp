@@ -297,9 +297,13 @@ TEST_F(EngineTest, IdentifyRejectsGenericCardReadersBeforeAsking) {
 TEST_F(EngineTest, IdentifySetsRevisionAndSpeedsBySite) {
     struct Case {
         uint8_t site, port0, port1;
-        uint32_t local, remote;
+        bool local, remote;
     };
-    const Case cases[] = {{0, 0x20, 0x10, 1, 0}, {1, 0x20, 0x10, 0, 1}, {1, 0x20, 0x20, 1, 1}};
+    // Site 2 tells nothing: the flags keep what they held.
+    const Case cases[] = {{0, 0x20, 0x10, true, false},
+                          {1, 0x20, 0x10, false, true},
+                          {1, 0x20, 0x20, true, true},
+                          {2, 0x10, 0x10, true, true}};
     for (const Case& c : cases) {
         std::vector<uint8_t> answer(36, 0);
         answer[2] = 0x66;
@@ -315,8 +319,10 @@ TEST_F(EngineTest, IdentifySetsRevisionAndSpeedsBySite) {
         });
         EXPECT_EQ(engine->zev_Is6511(), 1);
         EXPECT_TRUE(engine->NewerRevision());
-        EXPECT_EQ(shared.localHighSpeed.load(), c.local);
-        EXPECT_EQ(shared.remoteHighSpeed.load(), c.remote);
+        bool local = true, remote = true;
+        engine->zev_CheckSpeed(local, remote);
+        EXPECT_EQ(local, c.local);
+        EXPECT_EQ(remote, c.remote);
     }
 }
 

@@ -129,8 +129,8 @@ public:
     HostPc(std::string portSocket, const fs::path& folder, const fs::path& home)
         : m_folder(folder), m_access(std::move(portSocket)),
           m_provider(
-              m_trace, m_access, m_engine, [] { return std::vector<char>{'E'}; },
-              [] { return std::uint32_t{1u << 4}; }),
+              m_trace, m_access, m_engine, m_registry, folder.string(),
+              [] { return std::vector<char>{'E'}; }, [] { return std::uint32_t{1u << 4}; }),
           m_drives(WriteDrivesIni(folder, home)), m_files(m_drives), m_store(m_files),
           m_hooks(m_trace, m_files, m_store, m_kernelHost, {false, 7}),
           m_app(

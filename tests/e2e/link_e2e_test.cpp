@@ -241,5 +241,25 @@ TEST_F(LinkE2e, StoppingOneSideIsSeenAsLinkDownByTheOther) {
     ExchangeBothWays({33, 66000}, 600);
 }
 
+TEST(LinkE2eGenerationZero, AHighSpeedPortStaysHighSpeedOnceLoggedIn) {
+    // A generation-0 bridge tells the port speed only when it is taken into service (the
+    // simulator's ports run at high speed); refreshing the speeds at the login must keep it.
+    ScratchDir dir{"link-e2e-gen0"};
+    sim::SimulatorConfig config;
+    config.generation = 0;
+    sim::BridgeSimulator simulator(config);
+    sim::BridgeServer server(simulator, dir.path().string());
+    ASSERT_EQ(server.Start(), 0u);
+    LinkInstance a(server.PortPath(0), dir.path() / "a"), b(server.PortPath(1), dir.path() / "b");
+    a.Start();
+    b.Start();
+    ASSERT_TRUE(WaitFor([&] { return a.LoggedIn() && b.LoggedIn(); }));
+    EXPECT_TRUE(a.App().Link().State().localHighSpeed.load());
+    EXPECT_TRUE(b.App().Link().State().localHighSpeed.load());
+    a.Stop();
+    b.Stop();
+    server.Stop();
+}
+
 } // namespace
 } // namespace pontix::test

@@ -93,10 +93,10 @@ bool LoginServices::QueueLogin(const std::string& lineName) {
 }
 
 LinkInstance::LinkInstance(std::string portSocket, std::filesystem::path folder)
-    : m_access(std::move(portSocket)),
+    : m_access(std::move(portSocket)), m_registry((folder / "cfg").string()),
       m_provider(
-          m_trace, m_access, m_shared, [] { return std::vector<char>{'E'}; },
-          [] { return std::uint32_t{1u << 4}; }),
+          m_trace, m_access, m_shared, m_registry, folder.string(),
+          [] { return std::vector<char>{'E'}; }, [] { return std::uint32_t{1u << 4}; }),
       m_app(m_trace, m_mailbox, m_provider, m_locks,
             CPontixApp::Folders{folder.string(), (folder / "pontix").string(), nullptr, nullptr},
             &m_services) {

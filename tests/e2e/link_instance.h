@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mailbox.h"
+#include "app/platform_config_access.h"
 #include "app/trace.h"
 #include "device/bridge_access.h"
 #include "device/engine_shared.h"
@@ -110,6 +111,7 @@ private:
     MainThreadMailbox m_mailbox;
     EngineShared m_shared;
     SimulatorPortAccess m_access;
+    PlatformRegistryAccess m_registry;
     ZevBridgeProvider m_provider;
     LocalLocks m_locks;
     LoginServices m_services;

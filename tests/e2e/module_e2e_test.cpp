@@ -60,8 +60,8 @@ public:
     ModuleInstance(std::string portSocket, const std::filesystem::path& folder)
         : m_folder(folder), m_access(std::move(portSocket)),
           m_provider(
-              m_trace, m_access, m_shared, [] { return std::vector<char>{'E'}; },
-              [] { return std::uint32_t{1u << 4}; }),
+              m_trace, m_access, m_shared, m_registry, folder.string(),
+              [] { return std::vector<char>{'E'}; }, [] { return std::uint32_t{1u << 4}; }),
           m_drives(WriteDrivesIni(folder)), m_files(m_drives), m_store(m_files),
           m_registry((folder / "cfg").string()),
           m_hooks(m_trace, m_files, m_store, m_host, {false, 7}),
@@ -74,7 +74,8 @@ public:
             m_trace.SetSwitch(TraceChannel::Transfer, true);
         }
         m_hooks.Attach(m_app.Link());
-        m_link = std::make_unique<ServiceModuleLink>(*m_hooks.Service(), ModuleAppHooks{});
+        m_link = std::make_unique<ServiceModuleLink>(
+            *m_hooks.Service(), m_app.Link().State().holdTime, ModuleAppHooks{});
         m_modules = std::make_unique<ModuleService>(m_trace, m_registry, m_files, *m_link,
                                                     ModuleServiceOptions{"C:\\AppData", 0, "", {}});
         m_host.modules = m_modules.get();
@@ -197,6 +198,22 @@ TEST_F(ModuleE2e, BuiltInModulesGreetEachOtherAndFetchAFolderByteForByte) {
     ASSERT_TRUE(a->Modules().InvokeDllModule("QRN001.DLL", "FetchFolder|C:\\missing|C:\\got2"));
     ASSERT_TRUE(WaitFor([&] { return a->Modules().Router().RunningModuleId() == 0; }, 120));
     EXPECT_FALSE(std::filesystem::exists(a->Native("got2/one.bin")));
+}
+
+TEST_F(ModuleE2e, AModulesHoldTimeBecomesTheBridgesLinkTimeOut) {
+    StartBoth();
+    ASSERT_EQ(simulator.LinkTimeoutMs(0), 8000u) << "the link's own time-out (1600 steps)";
+    a->Modules().Router().HandleLibData(
+        "QRN001.DLL", "<ZEVMSG><DynamicLibCmd>SkarrowModifyTimeOut</DynamicLibCmd>"
+                      "<TimeOutInSecond>60</TimeOutInSecond></ZEVMSG>");
+    EXPECT_TRUE(WaitFor([&] { return simulator.LinkTimeoutMs(0) == 60000u; }, 30))
+        << simulator.LinkTimeoutMs(0);
+    a->Modules().Router().HandleLibData(
+        "QRN001.DLL", "<ZEVMSG><DynamicLibCmd>SkarrowModifyTimeOut</DynamicLibCmd>"
+                      "<TimeOutInSecond>-1</TimeOutInSecond></ZEVMSG>");
+    EXPECT_TRUE(WaitFor([&] { return simulator.LinkTimeoutMs(0) == 320000u; }, 30))
+        << simulator.LinkTimeoutMs(0);
+    EXPECT_EQ(simulator.LinkTimeoutMs(1), 8000u);
 }
 
 TEST_F(ModuleE2e, AModuleOnlyTheOtherPcHasIsFetchedButNotLoaded) {

@@ -2,11 +2,15 @@
 // the exit codes, and two programs on the two ports of pontix-bridge seeing each other.
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "platform/scoped_env.h"
 #include "platform/signal_wait.h"
+#include "platform/text_encoding.h"
+#include "sim/bridge_server.h"
 #include "support/build_paths.h"
 #include "support/scratch_dir.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace pontix::test {
 namespace {
@@ -58,10 +63,16 @@ struct Pc {
                  << "\"TraceFile\"=\"" << trace.string() << "\"\n";
     }
 
-    std::optional<platform::Process> Start() const {
+    void UseEnvironment() const {
         platform::SetEnv("PONTIX_HOME", home.string());
         platform::SetEnv("PONTIX_RUNTIME_DIR", run.string());
-        return platform::Process::Start({PontixProgramPath(), "--headless"});
+    }
+    std::optional<platform::Process> Start(const std::vector<std::string>& extra = {},
+                                           const std::string& program = PontixProgramPath()) const {
+        UseEnvironment();
+        std::vector<std::string> argv{program, "--headless"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return platform::Process::Start(argv);
     }
     std::string Trace() const { return ReadAll(trace); }
     bool Traced(const std::string& text) const { return Trace().find(text) != std::string::npos; }
@@ -69,19 +80,30 @@ struct Pc {
 
 class PontixProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { StartBridge({}); }
+    void StartBridge(const std::vector<std::string>& options) {
         fs::create_directories(dir.path() / "sock");
-        bridge = platform::Process::Start(
-            {BridgeProgramPath(), "--socket-dir", (dir.path() / "sock").string()});
+        std::vector<std::string> argv{BridgeProgramPath(), "--socket-dir",
+                                      (dir.path() / "sock").string()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        bridge = platform::Process::Start(argv);
         ASSERT_TRUE(bridge);
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir.path() / "sock" / "control.sock"); }));
     }
-    void TearDown() override {
+    void StopBridge() {
         if (bridge) {
             platform::SendTerminationSignal(bridge->Pid());
             if (!bridge->Wait(10000))
                 bridge->Kill();
+            bridge.reset();
         }
+    }
+    std::string Control(const std::string& line) const {
+        std::uint32_t error = 0;
+        return sim::SendControl((dir.path() / "sock" / "control.sock").string(), line, error);
+    }
+    void TearDown() override {
+        StopBridge();
         // Later tests of this process use the scratch folders of the test main again.
         platform::SetEnv("PONTIX_HOME", (ScratchRoot() / "home").string());
         platform::SetEnv("PONTIX_RUNTIME_DIR", (ScratchRoot() / "run").string());
@@ -114,6 +136,18 @@ TEST_F(PontixProgram, ASecondStartForTheSameLetterExitsAtOnceAndSigtermEndsTheFi
     // Shutdown waits at most 2 s for each of the four link threads.
     EXPECT_EQ(Finish(*first, 10000), 0);
     EXPECT_TRUE(pc.Traced("PX::ExitInstance(): end"));
+}
+
+TEST_F(PontixProgram, TheBridgeNamedOnTheCommandLineIsServed) {
+    Pc pc(dir.path(), "named", Port(0));
+    auto process = pc.Start({"Driver", "E"});
+    ASSERT_TRUE(process);
+    ASSERT_TRUE(WaitUntil([&] {
+        return pc.Traced("Check6511_xp2k(): fInitOk: 1") || process->Wait(0);
+    })) << pc.Trace();
+    ASSERT_TRUE(pc.Traced("Check6511_xp2k(): fInitOk: 1")) << pc.Trace();
+    ASSERT_TRUE(platform::SendTerminationSignal(process->Pid()));
+    EXPECT_EQ(Finish(*process, 10000), 0) << "not 2 (no bridge)";
 }
 
 TEST_F(PontixProgram, WithoutABridgeTheProgramEnds) {
@@ -193,6 +227,85 @@ TEST_F(PontixProgram, TwoProgramsSeeEachOtherComeAndGo) {
     platform::SendTerminationSignal(again->Pid());
     platform::SendTerminationSignal(first->Pid());
     EXPECT_EQ(Finish(*again, 10000), 0);
+    EXPECT_EQ(Finish(*first, 10000), 0);
+}
+
+TEST_F(PontixProgram, ABridgeWithoutFlashServesTheCdImageFromTheProgramFolder) {
+    StopBridge();
+    StartBridge({"--no-flash"});
+    // The program runs from a folder of its own, with its CD image beside it.
+    const fs::path folder = dir.path() / "program";
+    fs::create_directories(folder);
+    fs::copy_file(PontixProgramPath(), folder / "pontix");
+    std::string image(3 * 512, '\0');
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        image[i] = static_cast<char>(i * 7 + 3);
+        sum += static_cast<unsigned char>(image[i]);
+    }
+    std::ofstream(folder / "Kestrune.ISO", std::ios::binary) << image;
+
+    Pc pc(dir.path(), "cd", Port(0));
+    auto process = pc.Start({}, (folder / "pontix").string());
+    ASSERT_TRUE(process);
+    // Port A serves the CD: taking the engine into service describes the image to it.
+    ASSERT_TRUE(WaitUntil([&] {
+        return Control("stats").find("port A virtual CD: descriptions 1, image blocks 3,") !=
+               std::string::npos;
+    })) << Control("stats")
+        << pc.Trace();
+    // The bridge asks for the three blocks from block 0; they are the image's bytes.
+    ASSERT_EQ(Control("indicate A 11 0 0 0 0 0 3").rfind("OK", 0), 0u);
+    EXPECT_TRUE(WaitUntil([&] {
+        return Control("stats").find("uploaded blocks 3, byte sum " + std::to_string(sum)) !=
+               std::string::npos;
+    })) << Control("stats");
+    ASSERT_TRUE(platform::SendTerminationSignal(process->Pid()));
+    EXPECT_EQ(Finish(*process, 10000), 0);
+}
+
+TEST_F(PontixProgram, TheOtherPcFetchesTheSystemInformationFromTheRuntimeFolder) {
+    Pc a(dir.path(), "a", Port(0)), b(dir.path(), "b", Port(1));
+    // The special-folder answer that names the file needs a desktop on a drive: B's H:.
+    const fs::path user = dir.path() / "user";
+    fs::create_directories(user / "Desktop");
+    ScopedEnv home("HOME", user.string());
+    ScopedEnv config("XDG_CONFIG_HOME", (user / ".config").string());
+    // B's drive D: reaches its runtime folder, where the system information file goes.
+    std::ofstream(b.home / "drives.ini", std::ios::app)
+        << "D = " << b.run.string() << "\nH = " << user.string() << "\n";
+    auto first = a.Start();
+    ASSERT_TRUE(first);
+    auto second = b.Start();
+    ASSERT_TRUE(second);
+    // B composes the file when it answers A's login.
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(b.run / "GSMiscInfo.dat"); })) << b.Trace();
+
+    // A's client programs learn its path (hex of UTF-16) and fetch it as any other file.
+    a.UseEnvironment();
+    ASSERT_TRUE(platform::RunForOutput({CtlProgramPath(), "status", "--wait", "60"}, 70000));
+    const auto special =
+        platform::RunForOutput({CtlProgramPath(), "raw",
+                                "<ZEVMSG><NP_Cmd>NP_Cmd_Get_Remote_Special_Path</NP_Cmd></ZEVMSG>"},
+                               60000);
+    ASSERT_TRUE(special);
+    const std::string hexPath = platform::HexFromUtf16(u"D:\\GSMiscInfo.dat");
+    EXPECT_NE(special->find("<TK3>" + hexPath + "</TK3>"), std::string::npos) << *special;
+    const fs::path got = dir.path() / "a" / "c";
+    const auto fetched = platform::RunForOutput(
+        {CtlProgramPath(), "get", "--quiet", "D:\\GSMiscInfo.dat", got.string()}, 60000);
+    ASSERT_TRUE(fetched);
+    const std::string info = ReadAll(got / "GSMiscInfo.dat");
+    EXPECT_NE(info.find("<NP_Misc_Remote_ComputerOSVersion>W8<"), std::string::npos) << info;
+    // A PC without a desktop colour still sends the three colour elements.
+    for (const char* colour :
+         {"<NP_Misc_Desktop_Background_Color_Red>", "<NP_Misc_Desktop_Background_Color_Green>",
+          "<NP_Misc_Desktop_Background_Color_Blue>"})
+        EXPECT_NE(info.find(colour), std::string::npos) << colour << info;
+
+    platform::SendTerminationSignal(second->Pid());
+    platform::SendTerminationSignal(first->Pid());
+    EXPECT_EQ(Finish(*second, 10000), 0);
     EXPECT_EQ(Finish(*first, 10000), 0);
 }
 

@@ -14,6 +14,7 @@
 #include "sim/bridge_simulator.h"
 #include "support/scratch_dir.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +94,33 @@ TEST_F(RemoteFileE2e, ListsMakesRenamesAndDeletesOnTheOtherPc) {
     EXPECT_EQ(a->Do([&] { return a->Client().DeleteFile(ServiceInstance::Windows("p/two"), 5); }),
               (Reply{kStatusReadOnly, 0}));
     EXPECT_EQ(b->Names("p"), std::vector<std::string>{"two"});
+}
+
+TEST_F(RemoteFileE2e, ALogoutIsAnsweredBeforeTheOtherPcTakesItsSideDown) {
+    const std::string identity = b->Server().Identity();
+    ASSERT_FALSE(identity.empty());
+    ASSERT_TRUE(a->Client().LoggedIn());
+    // B answers RSP_RESULT(2, 0), then goes off line, which empties its queues. The bridge
+    // stays healthy, so only that answer tells A's client kernel it is logged out.
+    ASSERT_TRUE(a->Client().DoLogout(identity));
+    EXPECT_TRUE(WaitFor([&] { return !a->Client().LoggedIn(); }, 30));
+}
+
+TEST_F(RemoteFileE2e, ListingTimesAreWholeSeconds) {
+    b->MakeFile("t/f", 5, 1);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(b->Native("t/f"),
+                                     std::chrono::floor<std::chrono::seconds>(now) +
+                                         std::chrono::milliseconds(250));
+    a->Client().AnswerEvent().Reset();
+    ASSERT_TRUE(a->Client().ListFolder(ServiceInstance::Windows("t")));
+    ASSERT_EQ(a->Client().AnswerEvent().Wait(kWait), (Reply{0, 0}));
+    const auto records = a->Client().RemoteListing().m_records;
+    ASSERT_EQ(records.size(), 1u);
+    constexpr std::uint64_t kSecond = 10'000'000;
+    EXPECT_EQ(records[0].m_lastWriteTime % kSecond, 0u) << "the 250 ms were listed";
+    EXPECT_EQ(records[0].m_creationTime % kSecond, 0u);
+    EXPECT_EQ(records[0].m_lastAccessTime % kSecond, 0u);
 }
 
 TEST_F(RemoteFileE2e, FilesOfEdgeSizesAndAGroupTravelBothWays) {

@@ -26,15 +26,27 @@ namespace pontix::test {
 
 inline constexpr auto kWait = std::chrono::seconds(120);
 
+// The kernels' notices reach the main thread's mailbox, as in the program.
+class MailboxHost : public KernelHost {
+public:
+    explicit MailboxHost(MainThreadMailbox& mailbox) : m_mailbox(mailbox) {}
+    void PostFrameMessage(std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam) override {
+        m_mailbox.PostFrameMessage(id, wParam, lParam);
+    }
+
+private:
+    MainThreadMailbox& m_mailbox;
+};
+
 // One PC: its drive C:, the application object with its link, and the file service.
 class ServiceInstance {
 public:
     ServiceInstance(std::string portSocket, const std::filesystem::path& folder,
                     const std::filesystem::path& home)
-        : m_folder(folder), m_access(std::move(portSocket)),
+        : m_folder(folder), m_access(std::move(portSocket)), m_registry((folder / "cfg").string()),
           m_provider(
-              m_trace, m_access, m_shared, [] { return std::vector<char>{'E'}; },
-              [] { return std::uint32_t{1u << 4}; }),
+              m_trace, m_access, m_shared, m_registry, folder.string(),
+              [] { return std::vector<char>{'E'}; }, [] { return std::uint32_t{1u << 4}; }),
           m_drives(WriteDrivesIni(folder, home)), m_files(m_drives), m_store(m_files),
           m_hooks(m_trace, m_files, m_store, m_host, {false, 7}),
           m_app(
@@ -134,9 +146,10 @@ private:
     MainThreadMailbox m_mailbox;
     EngineShared m_shared;
     SimulatorPortAccess m_access;
+    PlatformRegistryAccess m_registry;
     ZevBridgeProvider m_provider;
     LocalLocks m_locks;
-    KernelHost m_host;
+    MailboxHost m_host{m_mailbox};
     platform::DriveTable m_drives;
     platform::FileSystem m_files;
     PlatformTransferFileStore m_store;

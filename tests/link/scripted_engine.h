@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/frame.h"
-#include "link/link_engine.h"
+#include "support/quiet_link_engine.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@ namespace pontix::test {
 
 // An engine whose bridge answers come from the test. State answers (function 3) are taken
 // from a script, the last one repeating; every call is recorded.
-class ScriptedEngine : public LinkEngine {
+class ScriptedEngine : public QuietLinkEngine {
 public:
     using Answer = std::array<std::uint8_t, 16>;
 
@@ -54,7 +54,6 @@ public:
         std::memcpy(out, a.data(), 16);
         return 0;
     }
-    int zev_SetControl(std::uint8_t, std::uint16_t) override { return 1; }
     std::uint16_t zev_TxWrite_1(const std::uint8_t* data, std::size_t) override {
         std::lock_guard lock(m_lock);
         std::uint16_t code = 0;
@@ -92,14 +91,6 @@ public:
         ++resendRequests;
         return 0;
     }
-    std::uint16_t zev_RxQueueFullAck() override { return 0; }
-    int zev_D93A(std::uint8_t*) override { return 0; }
-    void zev_CheckSpeed(bool&, bool&) override {}
-    std::uint16_t zev_DiskBlocksOut(const std::uint8_t*, std::size_t) override { return 0; }
-    int zev_DiskBlocksIn(std::uint8_t*, std::size_t) override { return 0; }
-    int sys_TestUnitReady_1() override { return 0; }
-    std::uint16_t ServeCdImageBlocks(std::uint32_t, std::uint32_t) override { return 0; }
-    std::uint8_t SiteByte() override { return 0xFF; }
 
     struct Write {
         std::uint32_t session, index;

@@ -89,7 +89,7 @@ TEST_F(Discovery, CommandLineLetterSkipsTheScan) {
     int found = 0, removed = 0;
     EXPECT_EQ(list.ScanDrives(found, removed), 0);
     EXPECT_EQ(found, 1);
-    EXPECT_EQ(list.FirstBridgeLetter().find('E'), std::string::npos) << "offered only after a scan";
+    EXPECT_EQ(list.FirstBridgeLetter(), "E") << "the named bridge is offered without a scan";
 }
 
 TEST_F(Discovery, UserModeEngineReachesTheBridgeThroughTheMailbox) {
@@ -112,25 +112,54 @@ TEST_F(Discovery, MailboxOpenRefusesADriveOfEightMegabytes) {
     EXPECT_EQ(bridge.simulator.Stats(0).commands, 0u);
 }
 
+// A fake sysfs tree: the kernel's block devices as the scan reads them.
+class FakeSysBlock {
+public:
+    void Disk(const std::string& name, uint64_t sectors, int removable) {
+        std::filesystem::create_directories(m_dir.path() / name / "device");
+        std::ofstream(m_dir.path() / name / "size") << sectors << "\n";
+        std::ofstream(m_dir.path() / name / "removable") << removable << "\n";
+        std::ofstream(m_dir.path() / name / "device" / "vendor") << "Vendor  \n";
+    }
+    std::string Path() const { return m_dir.path().string(); }
+
+private:
+    ScratchDir m_dir{"sys"};
+};
+
 TEST_F(Discovery, UnlistedRemovableDiskOfBridgeSizeGetsALetter) {
-    ScratchDir sys("sys");
-    auto disk = [&](const std::string& name, uint64_t sectors, int removable) {
-        std::filesystem::create_directories(sys.path() / name / "device");
-        std::ofstream(sys.path() / name / "size") << sectors << "\n";
-        std::ofstream(sys.path() / name / "removable") << removable << "\n";
-        std::ofstream(sys.path() / name / "device" / "vendor") << "Vendor  \n";
-    };
-    disk("sdb", 4096, 1);   // 2 MB removable: a bridge candidate
-    disk("sdc", 131072, 1); // 64 MB: too large
-    disk("sdd", 4096, 0);   // fixed
+    FakeSysBlock sys;
+    sys.Disk("sdb", 4096, 1);   // 2 MB removable: a bridge candidate
+    sys.Disk("sdc", 131072, 1); // 64 MB: too large
+    sys.Disk("sdd", 4096, 0);   // fixed
     WriteDrives("C = " + config.path().string() + "\n");
-    BridgeDriveList list(trace, drives, access, shared);
-    EXPECT_EQ(list.MapUnlistedBridgeDisks(sys.path().string()), 1);
+    BridgeDriveList list(trace, drives, access, shared, std::nullopt, sys.Path());
+    EXPECT_EQ(list.MapUnlistedBridgeDisks(), 1);
     auto entry = drives.Entry('D');
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->target, "/dev/sdb");
     EXPECT_EQ(entry->kind, platform::DriveTargetKind::DeviceNode);
-    EXPECT_EQ(list.MapUnlistedBridgeDisks(sys.path().string()), 0) << "mapped once only";
+    EXPECT_EQ(list.MapUnlistedBridgeDisks(), 0) << "mapped once only";
+}
+
+TEST_F(Discovery, TheScanAndTheDeviceWatchGiveAnUnmountedBridgeDiskALetter) {
+    // The bridge is plugged in but not mounted: only sysfs knows of it. (No such device
+    // node exists here, so no bridge answers behind the letter.)
+    FakeSysBlock sys;
+    sys.Disk("sdzz", 4096, 1);
+    WriteDrives("C = " + config.path().string() + "\n");
+    {
+        BridgeDriveList list(trace, drives, access, shared, std::nullopt, sys.Path());
+        int found = 0, removed = 0;
+        list.ScanDrives(found, removed);
+        auto entry = drives.Entry('D');
+        ASSERT_TRUE(entry) << "the scan left the disk without a letter";
+        EXPECT_EQ(entry->target, "/dev/sdzz");
+    }
+    drives.RemoveDrive('D');
+    BridgeDriveList watch(trace, drives, access, shared, std::nullopt, sys.Path());
+    watch.DriveMask();
+    EXPECT_TRUE(drives.Entry('D')) << "the mask the device watch compares must see it too";
 }
 
 } // namespace

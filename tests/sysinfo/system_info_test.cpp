@@ -1,4 +1,3 @@
-#include "platform/scoped_env.h"
 #include "support/scratch_dir.h"
 #include "sysinfo/system_info.h"
 #include "xml/xml_message.h"
@@ -20,9 +19,8 @@ class SystemInfoTest : public ::testing::Test {
 protected:
     SystemInfoTest()
         : m_drives(m_config.path().string(), [] { return std::vector<platform::MountEntry>{}; }),
-          m_files(m_drives), m_tmp("TMPDIR", (m_c.path() / "tmp").string()),
-          m_composer(m_trace, m_files, m_desktop, 8) {
-        std::filesystem::create_directories(m_c.path() / "tmp");
+          m_files(m_drives), m_composer(m_trace, m_files, m_desktop, 8, FileFolder()) {
+        std::filesystem::create_directories(m_c.path() / "run");
         std::filesystem::create_directories(m_d.path() / "Desktop");
         AddDrive('A', m_other.path(), platform::DriveType::Removable, "");
         AddDrive('C', m_c.path(), platform::DriveType::Fixed, "");
@@ -30,6 +28,7 @@ protected:
         AddDrive('N', m_other.path(), platform::DriveType::Remote, "Share");
     }
 
+    std::string FileFolder() const { return (m_c.path() / "run").string(); }
     void AddDrive(char letter, const std::filesystem::path& folder, platform::DriveType type,
                   const std::string& label) {
         platform::DriveEntry entry;
@@ -46,21 +45,24 @@ protected:
     test::ScratchDir m_other{"sysinfo-other"};
     platform::DriveTable m_drives;
     platform::FileSystem m_files;
-    test::ScopedEnv m_tmp;
     Trace m_trace;
     FixedDesktop m_desktop;
     SystemInfoComposer m_composer;
 };
 
-TEST_F(SystemInfoTest, HeadlessMachineWithoutPathsGivesDrivesNameAndGenerationOnly) {
+TEST_F(SystemInfoTest, HeadlessMachineWithoutPathsGivesDrivesColourNameAndGenerationOnly) {
     CXMLMsg message;
     ASSERT_TRUE(message.Load(m_composer.Compose("", "", true)));
-    for (const char* absent :
-         {"NP_Misc_Wallpaper_Path", "NP_Misc_Wallpaper_Path_Unicode", "NP_Misc_Wallpaper_Hash_Data",
-          "NP_Misc_Desktop_Background_Color_Red", "NP_Misc_Desktop_FreeSpace",
-          "NP_Misc_Desktop_FreeSpace_Number", "NP_Misc_MyDoc_FreeSpace"})
+    for (const char* absent : {"NP_Misc_Wallpaper_Path", "NP_Misc_Wallpaper_Path_Unicode",
+                               "NP_Misc_Wallpaper_Hash_Data", "NP_Misc_Desktop_FreeSpace",
+                               "NP_Misc_Desktop_FreeSpace_Number", "NP_Misc_MyDoc_FreeSpace"})
         EXPECT_EQ(message.GetXML().find(std::string("<") + absent + ">"), std::string::npos)
             << absent;
+    // No desktop colour to read: black, as a Windows desktop without one shows.
+    for (const char* colour :
+         {"NP_Misc_Desktop_Background_Color_Red", "NP_Misc_Desktop_Background_Color_Green",
+          "NP_Misc_Desktop_Background_Color_Blue"})
+        EXPECT_EQ(message.GetValue(colour), "0") << colour;
     EXPECT_EQ(message.GetValue("NP_Misc_Remote_ComputerOSVersion"), "W8");
     EXPECT_FALSE(message.GetValue("NP_Misc_Remote_ComputerName").empty());
 
@@ -105,23 +107,24 @@ TEST_F(SystemInfoTest, WallpaperColourAndFreeSpaceWhenTheyExist) {
 }
 
 TEST_F(SystemInfoTest, FileIsReplacedEvenWhenMarkedReadOnlyAndHidden) {
-    EXPECT_EQ(m_composer.SystemInfoFilePath(), "C:\\tmp\\GSMiscInfo.dat");
-    const auto native = m_c.path() / "tmp" / "GSMiscInfo.dat";
+    EXPECT_EQ(m_composer.SystemInfoFilePath(), "C:\\run\\GSMiscInfo.dat");
+    const auto native = m_c.path() / "run" / "GSMiscInfo.dat";
     std::ofstream(native) << "stale";
-    ASSERT_TRUE(m_files.SetAttributes("C:\\tmp\\GSMiscInfo.dat",
+    ASSERT_TRUE(m_files.SetAttributes("C:\\run\\GSMiscInfo.dat",
                                       platform::attr::kReadOnly | platform::attr::kHidden));
 
-    EXPECT_EQ(m_composer.Compose("", "", false), "C:\\tmp\\GSMiscInfo.dat");
+    EXPECT_EQ(m_composer.Compose("", "", false), "C:\\run\\GSMiscInfo.dat");
     CXMLMsg written;
     ASSERT_TRUE(written.LoadFile(native.string()));
     EXPECT_EQ(written.GetValue("NP_Misc_Remote_ComputerOSVersion"), "W8");
-    EXPECT_EQ(m_composer.Compose("", "", false), "C:\\tmp\\GSMiscInfo.dat");
+    EXPECT_EQ(m_composer.Compose("", "", false), "C:\\run\\GSMiscInfo.dat");
     ASSERT_TRUE(written.LoadFile(native.string()));
 }
 
-TEST_F(SystemInfoTest, TemporaryFolderOutsideEveryDriveFallsBackToDriveC) {
-    test::ScopedEnv outside("TMPDIR", (m_config.path() / "elsewhere").string());
-    EXPECT_EQ(m_composer.SystemInfoFilePath(), "C:\\GSMiscInfo.dat");
+TEST_F(SystemInfoTest, FileFolderOutsideEveryDriveFallsBackToDriveC) {
+    SystemInfoComposer outside(m_trace, m_files, m_desktop, 8,
+                               (m_config.path() / "elsewhere").string());
+    EXPECT_EQ(outside.SystemInfoFilePath(), "C:\\GSMiscInfo.dat");
 }
 
 } // namespace
