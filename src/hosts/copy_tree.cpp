@@ -15,6 +15,7 @@
 #include "platform/win32_error.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace pontix {
@@ -146,6 +147,16 @@ std::string CopyDriver::CopyTree(bool move, bool job) {
         result = Download(*remote, pending, WideParentFolder(wideSource), wideTarget, move, job);
     }
 
+    if (const std::uint64_t skipped = m_parts.m_shared.m_copied.SkippedSpecial();
+        skipped > 0 && result.empty()) {
+        // Said once for the whole copy, so the person knows the target lacks them.
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "%llu special files (devices, fifos or sockets) were left out: they have "
+                      "no content to copy.",
+                      static_cast<unsigned long long>(skipped));
+        m_parts.m_ui.MessageBox(text, "", message_box::kIconInformation);
+    }
     if (!result.empty()) {
         if (!job)
             m_parts.m_ui.ProgressEnd();
@@ -204,7 +215,8 @@ bool CopyDriver::TakesLocalFolder(const std::u16string& folder) {
     const std::u16string named = WithoutTrailingSeparator(folder);
     const std::uint32_t attributes = m_parts.m_files.GetAttributes(named);
     return attributes == platform::kInvalidFileAttributes ||
-           TreeCopyTakes(m_parts.m_files, m_parts.m_trace, named, attributes);
+           TreeCopyTakes(m_parts.m_files, m_parts.m_trace, m_parts.m_shared.m_copied, named,
+                         attributes);
 }
 
 std::string CopyDriver::Upload(CRemoteHost& remote, const PendingTransfer& pending,
@@ -213,8 +225,14 @@ std::string CopyDriver::Upload(CRemoteHost& remote, const PendingTransfer& pendi
     remote.NoteDirection(TransferDirection::Upload);
     remote.Context().SetWide(WithTrailingSeparator(sourceParent), WithTrailingSeparator(target));
     std::vector<TransferItem> files, folders;
-    for (const CSelItem& item : pending.m_items)
-        (item.IsFolder() ? folders : files).push_back(TransferItemOf(item));
+    for (const CSelItem& item : pending.m_items) {
+        TransferItem transfer = TransferItemOf(item);
+        if (!item.IsFolder() && platform::IsSpecialFile(transfer.m_attributes) &&
+            !TreeCopyTakes(m_parts.m_files, m_parts.m_trace, m_parts.m_shared.m_copied,
+                           transfer.m_widePath, transfer.m_attributes))
+            continue;
+        (item.IsFolder() ? folders : files).push_back(std::move(transfer));
+    }
     if (!files.empty()) {
         const std::string error = remote.CopyMultiFile_Upload({}, files, move);
         if (!error.empty())

@@ -151,8 +151,15 @@ void TraceSkippedLink(Trace& trace, std::u16string_view path, bool folder) {
 
 } // namespace
 
-bool TreeCopyTakes(const platform::FileSystem& files, Trace& trace, std::u16string_view path,
-                   uint32_t attributes) {
+bool TreeCopyTakes(const platform::FileSystem& files, Trace& trace, TransferCounters& counters,
+                   std::u16string_view path, uint32_t attributes) {
+    if (platform::IsSpecialFile(attributes)) {
+        PX_TRACE(trace, TraceChannel::General,
+                 "PX::%s skipped: a device, fifo or socket has no content to copy",
+                 platform::AnsiFromUtf16(path).c_str());
+        counters.AddSkippedSpecial();
+        return false;
+    }
     if ((attributes & platform::attr::kReparsePoint) == 0)
         return true;
     const bool folder = IsLinkToFolder(attributes);

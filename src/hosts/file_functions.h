@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hosts/transfer_counters.h"
 #include "platform/file_times.h"
 
 #include <cstdint>
@@ -45,9 +46,10 @@ std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const 
 
 // Whether a tree copy or move takes an entry of this PC's listing (its attributes as listed):
 // a link to a folder is never followed, and a link to a file is taken, as the file it points
-// at, only when that lies inside the drive. A skipped link is traced.
-bool TreeCopyTakes(const platform::FileSystem& files, Trace& trace, std::u16string_view path,
-                   uint32_t attributes);
+// at, only when that lies inside the drive. A device, fifo or socket is left out (it would
+// arrive as an empty file, or hang the reading) and counted. What is skipped is traced.
+bool TreeCopyTakes(const platform::FileSystem& files, Trace& trace, TransferCounters& counters,
+                   std::u16string_view path, uint32_t attributes);
 
 // The same for an entry of the other PC's listing: a link to a folder is skipped (traced);
 // whether a link to a file may be read is for the other PC to say.

@@ -304,7 +304,7 @@ std::string CLocalHost::CopyChildTree(const std::string& folder, const std::u16s
             return ErrorTexts().UserAbortText();
         const std::u16string path = source + entry.WideName();
         const std::string ansiPath = platform::AnsiFromUtf16(path);
-        if (!TreeCopyTakes(Files(), GetTrace(), path, entry.info.attributes))
+        if (!TreeCopyTakes(Files(), GetTrace(), Shared().m_copied, path, entry.info.attributes))
             continue;
         const bool isFolder = (entry.info.attributes & attr::kDirectory) &&
                               !(entry.info.attributes & attr::kReparsePoint);

@@ -882,7 +882,7 @@ std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, boo
         platform::FindData data;
         while (find->Next(data)) {
             const std::u16string path = folder + data.WideName();
-            if (!TreeCopyTakes(Files(), GetTrace(), path, data.info.attributes))
+            if (!TreeCopyTakes(Files(), GetTrace(), Shared().m_copied, path, data.info.attributes))
                 continue;
             if (data.info.attributes & platform::attr::kDirectory) {
                 folders.push_back(path + u"\\");

@@ -24,6 +24,14 @@ constexpr uint32_t kNormal = 0x80;
 constexpr uint32_t kReparsePoint = 0x400;
 } // namespace attr
 
+// A device, fifo or socket of this PC: neither a folder nor a file with content (a regular
+// file here always carries the archive bit). Not for the other PC's listings, whose files
+// may lack that bit.
+constexpr bool IsSpecialFile(uint32_t attributes) {
+    return (attributes & (attr::kDirectory | attr::kArchive)) == 0 &&
+           (attributes & attr::kSystem) != 0;
+}
+
 // What GetFileAttributes returns on failure.
 constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 

@@ -63,6 +63,8 @@ constexpr std::uint32_t kNetworkProgramChanged = 4036;
 // regardless, and the exit code it then ends with (128 + SIGTERM, as a shell reports it).
 constexpr std::chrono::seconds kTerminationGrace{5};
 constexpr int kExitTerminated = 143;
+// An option this program does not know.
+constexpr int kExitUsage = 2;
 
 const char* const kHelp =
     "usage: pontix [--headless | --show] [--read-only] [Driver <letter>] [-GS:...]\n"
@@ -81,8 +83,31 @@ const char* const kHelp =
     "SIGTERM and SIGINT end the program as closing its window does; when that takes more\n"
     "than 5 seconds (or at a second signal) it ends at once with exit code 143.\n"
     "Exit codes: 0 ended normally (or restarted from a copy off removable media),\n"
-    "            1 start-up failed, 2 no bridge (none found, or it was removed),\n"
+    "            1 start-up failed, 2 no bridge (none found, or it was removed) or an\n"
+    "            unknown option,\n"
     "            3 another pontix already serves this bridge letter.\n";
+
+// A person who starts pontix by hand reads why it ended on its error output; the trace
+// says more when it is switched on.
+void TellWhyItEnded(int code, bool bridgeSeen, const std::string& configFolder, char letter) {
+    using pontix::ExitCode;
+    if (code == static_cast<int>(ExitCode::NoBridge) && bridgeSeen) {
+        std::fputs("pontix: the bridge was removed\n", stderr);
+    } else if (code == static_cast<int>(ExitCode::NoBridge)) {
+        const std::string where =
+            letter != 0 ? std::string("drive ") + letter + ": of " : std::string("the drives of ");
+        std::fprintf(stderr,
+                     "pontix: no bridge found. It looked at %s%s/drives.ini (a bridge is a "
+                     "\"sim:\" or \"dev:\" entry) and for a removable SCSI disk of 128 KB "
+                     "to 16 MB under /sys/block.\n",
+                     where.c_str(), configFolder.c_str());
+    } else if (code == static_cast<int>(ExitCode::AnotherInstance)) {
+        std::fprintf(stderr,
+                     "pontix: another pontix already serves the bridge of this configuration "
+                     "(%s)\n",
+                     configFolder.c_str());
+    }
+}
 
 bool IsRemovableOrCd(const pontix::platform::PathTranslator& paths,
                      const pontix::platform::DriveTable& drives, const std::string& native) {
@@ -184,6 +209,11 @@ int main(int argc, char** argv) {
             readOnlyRun = true;
             continue;
         }
+        // The suite's own options ("-GS:...") may stand in any word; other dashes are typos.
+        if (i > 0 && word.size() > 1 && word[0] == '-' && word.find("-GS:") == std::string::npos) {
+            std::fprintf(stderr, "pontix: unknown option %s\n\n%s", word.c_str(), kHelp);
+            return kExitUsage;
+        }
         arguments.push_back(word);
     }
 
@@ -204,12 +234,15 @@ int main(int argc, char** argv) {
     if (options.driveLetter != 0)
         letter = options.driveLetter;
     BridgeDriveList bridges(trace, drives, access, shared, letter);
+    std::atomic<bool> bridgeSeen{false};
     ZevBridgeProvider provider(
         trace, access, shared, registry, platform::ProgramFolder(),
-        [&bridges] {
+        [&bridges, &bridgeSeen] {
             int found = 0, removed = 0;
             bridges.ScanDrives(found, removed);
             const std::string first = bridges.FirstBridgeLetter();
+            if (!first.empty())
+                bridgeSeen.store(true);
             return std::vector<char>(first.begin(), first.end());
         },
         [&bridges] { return bridges.DriveMask(); });
@@ -362,6 +395,7 @@ int main(int argc, char** argv) {
     const int code = app.ExitInstance();
     stopWatching.store(true);
     signalWatch.join();
+    TellWhyItEnded(code, bridgeSeen.load(), configFolder, options.driveLetter);
     if (app.LinkThreadsGivenUp()) {
         // A link thread overstayed its bound and may still use the engine, the kernels and
         // everything above: the program ends here, without freeing any of it under it.

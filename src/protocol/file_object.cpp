@@ -34,7 +34,10 @@ std::uint32_t FileObject::OpenForSending(std::u16string path,
     const auto info = m_store.Info(path, error);
     if (!info)
         return error != 0 ? error : platform::win32::kFileNotFound;
-    if (info->attributes & platform::attr::kDirectory)
+    // A folder has no content to send, and a device or fifo would hold the sending thread in
+    // a read that may never end.
+    if ((info->attributes & platform::attr::kDirectory) ||
+        platform::IsSpecialFile(info->attributes))
         return platform::win32::kAccessDenied;
     const std::uint64_t blocks = BlockCountOf(info->size);
     if (blocks > 0xFFFFFFFFu)

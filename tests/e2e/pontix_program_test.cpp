@@ -157,6 +157,40 @@ TEST_F(PontixProgram, WithoutABridgeTheProgramEnds) {
     EXPECT_EQ(Finish(*process), 2) << pc.Trace();
 }
 
+// A person who starts pontix by hand reads why it did not run: an unknown option, no
+// bridge (and where it looked), or another pontix on the same configuration; each used to
+// end with a bare exit code (an unknown option was even ignored).
+TEST_F(PontixProgram, AProgramThatCannotRunSaysWhy) {
+    Pc pc(dir.path(), "a", Port(0));
+    Pc lonely(dir.path(), "lonely", "");
+    const fs::path err = dir.path() / "err.txt";
+    const auto run = [&](const Pc& who, const std::vector<std::string>& extra) {
+        who.UseEnvironment();
+        std::vector<std::string> argv{"/bin/sh", "-c", "err=$1; shift; exec \"$@\" 2>\"$err\"",
+                                      "sh", err.string(), PontixProgramPath(), "--headless"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        auto process = platform::Process::Start(argv);
+        return process ? Finish(*process) : -3;
+    };
+    EXPECT_EQ(run(pc, {"--frobnicate"}), 2);
+    EXPECT_NE(ReadAll(err).find("unknown option --frobnicate"), std::string::npos) << ReadAll(err);
+    EXPECT_NE(ReadAll(err).find("usage: pontix"), std::string::npos) << ReadAll(err);
+
+    EXPECT_EQ(run(lonely, {}), 2);
+    EXPECT_NE(ReadAll(err).find("no bridge found"), std::string::npos) << ReadAll(err);
+    EXPECT_NE(ReadAll(err).find((lonely.home / "drives.ini").string()), std::string::npos)
+        << ReadAll(err);
+
+    auto first = pc.Start();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(WaitUntil([&] { return pc.Traced("Check6511_xp2k(): fInitOk: 1"); })) << pc.Trace();
+    EXPECT_EQ(run(pc, {}), 3);
+    EXPECT_NE(ReadAll(err).find("another pontix already serves"), std::string::npos)
+        << ReadAll(err);
+    ASSERT_TRUE(platform::SendTerminationSignal(first->Pid()));
+    EXPECT_EQ(Finish(*first, 10000), 0);
+}
+
 TEST_F(PontixProgram, TheLanguageFollowsTheUsersLocale) {
     // A copy of the program beside a language file that leaves the language to the user.
     const fs::path program = dir.path() / "prog" / "pontix";

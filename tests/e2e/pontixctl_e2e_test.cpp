@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace pontix::test {
@@ -353,6 +354,20 @@ TEST_F(PontixCtlOwnTrash, TheTrashRequestOfAClientProgramNeverTakesADrivesFolder
         << said;
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(m_pcB.c / "gone.txt"); })) << said;
     EXPECT_EQ(ReadAll(m_pcB.c / "stays.txt"), "stays");
+}
+
+// A fifo in a tree that goes up is left out, traced and told, not made an empty file on the
+// other PC.
+TEST_F(PontixCtlEndToEnd, AFifoInATreeIsLeftOutAndTheUserIsTold) {
+    const fs::path tree = m_pcA.c / "withfifo";
+    WriteFile(tree / "plain.txt", "plain");
+    ASSERT_EQ(::mkfifo((tree / "pipe").c_str(), 0600), 0);
+    std::string said;
+    ASSERT_EQ(CtlStatus({"put", tree.string(), "C:\\"}, &said), 0) << said;
+    EXPECT_EQ(ReadAll(m_pcB.c / "withfifo" / "plain.txt"), "plain");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_pcB.c / "withfifo" / "pipe")));
+    EXPECT_NE(said.find("1 special files"), std::string::npos) << said;
+    EXPECT_NE(ReadAll(m_pcA.trace).find("has no content to copy"), std::string::npos);
 }
 
 } // namespace
