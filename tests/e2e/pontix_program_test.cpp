@@ -166,8 +166,10 @@ TEST_F(PontixProgram, AProgramThatCannotRunSaysWhy) {
     const fs::path err = dir.path() / "err.txt";
     const auto run = [&](const Pc& who, const std::vector<std::string>& extra) {
         who.UseEnvironment();
-        std::vector<std::string> argv{"/bin/sh", "-c", "err=$1; shift; exec \"$@\" 2>\"$err\"",
-                                      "sh", err.string(), PontixProgramPath(), "--headless"};
+        std::vector<std::string> argv{
+            "/bin/sh",   "-c",         "err=$1; shift; exec \"$@\" 2>\"$err\"",
+            "sh",        err.string(), PontixProgramPath(),
+            "--headless"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         auto process = platform::Process::Start(argv);
         return process ? Finish(*process) : -3;
