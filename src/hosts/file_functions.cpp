@@ -44,15 +44,6 @@ TargetVolumeCheck CheckTargetVolume(const platform::FileSystem& files, Trace& tr
     return check;
 }
 
-bool IsVolumeNtfs(const platform::FileSystem& files, Trace& trace, std::string_view path) {
-    auto volume = files.GetVolumeInformation(DriveRootOf(path));
-    if (!volume)
-        return false;
-    const std::string name = UpperAscii(volume->fileSystemName);
-    PX_TRACE(trace, TraceChannel::General, "IsVolumeNtfs %s", name.c_str());
-    return platform::FileSystemHoldsLargeFiles(name);
-}
-
 bool CreateFolderPath(const platform::FileSystem& files, std::string_view path, uint32_t& error) {
     return CreateFolderPath(files, platform::Utf16FromAnsi(path), error);
 }
@@ -134,19 +125,6 @@ bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,
         done = files.SetTimes(file, &creation, nullptr, &lastWrite);
     }
     return files.SetAttributes(file, attributes) && done;
-}
-
-std::string GetDownloadsFolder(const platform::FileSystem& files) {
-    auto native = platform::SpecialFolderPath(platform::SpecialFolder::Downloads, true);
-    if (!native)
-        return {};
-    auto windows = files.Paths().ToWindows(*native);
-    if (!windows)
-        return {};
-    std::string folder = *windows;
-    if (folder.size() > 3 && folder.back() == '\\')
-        folder.pop_back();
-    return folder;
 }
 
 std::string LocalTimeText(platform::FileTime utc) {

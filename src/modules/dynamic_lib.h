@@ -66,8 +66,6 @@ public:
     std::string FileName() const;
     std::string Path() const;
     std::string MenuText() const;
-    bool IoResolved() const;
-    std::size_t QueuedTexts() const;
 
 private:
     bool LoadLocked(const std::string& path, std::optional<int> moduleNumber);

@@ -241,12 +241,6 @@ void CopyJobs::StartJob(CCopyFileThread::Kind kind, const std::string& request) 
     started.Start();
 }
 
-std::size_t CopyJobs::RunningJobs() {
-    Reap(false);
-    std::lock_guard lock(m_threadsLock);
-    return m_threads.size();
-}
-
 void CopyJobs::WaitJobs() {
     Reap(true);
 }

@@ -80,8 +80,6 @@ public:
 
     // Starts a job thread for the request; finished threads are reaped here.
     void StartJob(CCopyFileThread::Kind kind, const std::string& request);
-    // Job threads not yet ended.
-    std::size_t RunningJobs();
     void WaitJobs();
 
     Trace& GetTrace() { return m_trace; }

@@ -170,11 +170,6 @@ bool BridgeSimulator::IsPresent(int port) {
     return m_ports[port].present;
 }
 
-size_t BridgeSimulator::QueuedFrames(int toPort) {
-    std::lock_guard lock(m_lock);
-    return m_queues[toPort].size();
-}
-
 PortStats BridgeSimulator::Stats(int port) {
     std::lock_guard lock(m_lock);
     return m_ports[port].stats;

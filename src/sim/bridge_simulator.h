@@ -78,7 +78,6 @@ public:
     void SetRate(uint64_t bytesPerSecond);
 
     bool IsPresent(int port);
-    size_t QueuedFrames(int toPort);
     PortStats Stats(int port);
     std::string StatsText();
 
