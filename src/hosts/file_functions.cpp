@@ -44,56 +44,6 @@ TargetVolumeCheck CheckTargetVolume(const platform::FileSystem& files, Trace& tr
     return check;
 }
 
-bool CreateFolderPath(const platform::FileSystem& files, std::string_view path, uint32_t& error) {
-    return CreateFolderPath(files, platform::Utf16FromAnsi(path), error);
-}
-
-bool CreateFolderPath(const platform::FileSystem& files, std::u16string_view path,
-                      uint32_t& error) {
-    std::u16string folder(path);
-    if (!folder.empty() && folder.back() == u'\\')
-        folder.pop_back();
-    if (folder.empty()) {
-        error = platform::win32::kPathNotFound;
-        return false;
-    }
-    if (files.CreateFolder(folder)) {
-        error = 0;
-        return true;
-    }
-    error = platform::LastError();
-    if (error != platform::win32::kPathNotFound)
-        return false;
-    const std::u16string parent = WideParentFolder(folder);
-    // A parent that is no shorter than the folder would never end the climb.
-    if (parent.empty() || parent.size() >= folder.size() + 1)
-        return false;
-    if (!CreateFolderPath(files, parent, error) && error != platform::win32::kAlreadyExists)
-        return false;
-    if (files.CreateFolder(folder)) {
-        error = 0;
-        return true;
-    }
-    error = platform::LastError();
-    return false;
-}
-
-bool CreateEmptyFile(const platform::FileSystem& files, std::u16string_view path, uint32_t& error) {
-    const std::u16string parent = WideParentFolder(path);
-    if (!parent.empty() && files.GetAttributes(parent) == platform::kInvalidFileAttributes &&
-        !CreateFolderPath(files, parent, error)) {
-        return false;
-    }
-    auto file = files.OpenFile(std::u16string(path), platform::FileAccess::Write,
-                               platform::CreateDisposition::CreateAlways);
-    if (!file) {
-        error = platform::LastError();
-        return false;
-    }
-    error = 0;
-    return true;
-}
-
 std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const HostTexts& texts,
                                        std::u16string_view path) {
     const std::u16string file(path);

@@ -28,13 +28,6 @@ TargetVolumeCheck CheckTargetVolume(const platform::FileSystem& files, Trace& tr
                                     std::string_view target, uint64_t totalBytes,
                                     bool checkFileSystem);
 
-// Creates the folder and, when its parent is missing, the missing folders above it first.
-bool CreateFolderPath(const platform::FileSystem& files, std::string_view path, uint32_t& error);
-bool CreateFolderPath(const platform::FileSystem& files, std::u16string_view path, uint32_t& error);
-
-// Creates (or truncates) an empty file, creating missing parent folders first.
-bool CreateEmptyFile(const platform::FileSystem& files, std::u16string_view path, uint32_t& error);
-
 // Clears the read-only attribute and deletes the file; "" or the failure text
 // "Delete "<path>" fail, reason: <system text>".
 std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const HostTexts& texts,
