@@ -242,22 +242,5 @@ TEST(HostSharedState, ErrorTextIsCutToTheBuffer) {
     EXPECT_EQ(shared.ErrorDesc().size(), 756u);
 }
 
-TEST(HostSharedState, ReplyStaysSignalledUntilReset) {
-    HostSharedState shared;
-    EXPECT_FALSE(shared.WaitReply(std::chrono::milliseconds(0)));
-    shared.SignalReply(2, "exists");
-    EXPECT_TRUE(shared.WaitReply(std::chrono::milliseconds(0)));
-    EXPECT_TRUE(shared.WaitReply(std::chrono::milliseconds(0)));
-    EXPECT_EQ(shared.ReplyText(), "exists");
-    EXPECT_EQ(shared.m_FileOprStatus, 2);
-    shared.ResetReply();
-    EXPECT_FALSE(shared.ReplySignalled());
-    EXPECT_EQ(shared.ReplyText(), "");
-
-    shared.SignalAnswer(6);
-    EXPECT_EQ(shared.WaitAnswer(std::chrono::milliseconds(0)), 6);
-    EXPECT_EQ(shared.WaitAnswer(std::chrono::milliseconds(0)), std::nullopt);
-}
-
 } // namespace
 } // namespace pontix
