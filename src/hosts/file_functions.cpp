@@ -63,20 +63,6 @@ std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const 
         {platform::AnsiFromUtf16(path), reason});
 }
 
-bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,
-                  platform::FileTime localCreation, platform::FileTime localLastAccess,
-                  platform::FileTime localLastWrite, uint32_t attributes) {
-    (void)localLastAccess; // only creation and last-write time are given to the file
-    const std::u16string file(path);
-    bool done = true;
-    if (localCreation != 0) {
-        const platform::FileTime creation = platform::FileTimeFromLocalFileTime(localCreation);
-        const platform::FileTime lastWrite = platform::FileTimeFromLocalFileTime(localLastWrite);
-        done = files.SetTimes(file, &creation, nullptr, &lastWrite);
-    }
-    return files.SetAttributes(file, attributes) && done;
-}
-
 std::string LocalTimeText(platform::FileTime utc) {
     const platform::CalendarTime t =
         platform::CalendarFromFileTime(platform::LocalFileTimeFromFileTime(utc));

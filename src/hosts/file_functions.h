@@ -33,12 +33,6 @@ TargetVolumeCheck CheckTargetVolume(const platform::FileSystem& files, Trace& tr
 std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const HostTexts& texts,
                                        std::u16string_view path);
 
-// Gives a file its times (local FILETIMEs; the creation time and the last-write time are set
-// only when the creation time is not 0) and then its attributes.
-bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,
-                  platform::FileTime localCreation, platform::FileTime localLastAccess,
-                  platform::FileTime localLastWrite, uint32_t attributes);
-
 // A UTC FILETIME as local "date time" text ("2024-03-01 13:05:09").
 std::string LocalTimeText(platform::FileTime utc);
 

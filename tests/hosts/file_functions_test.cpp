@@ -21,17 +21,6 @@ TEST_F(FileFunctions, DeleteClearsReadOnlyAndReportsFailures) {
               "Delete \"C:\\ro\" fail, reason: " + platform::SystemErrorText(2));
 }
 
-TEST_F(FileFunctions, SetFileTimesTakesLocalTimes) {
-    MakeFile('C', "t", 1);
-    const platform::FileTime utc = platform::FileTimeFromUnix(1'600'000'000);
-    const platform::FileTime local = platform::LocalFileTimeFromFileTime(utc);
-    EXPECT_TRUE(SetFileTimes(*m_files, u"C:\\t", local, local, local, platform::attr::kReadOnly));
-    auto info = m_files->GetInfo("C:\\t");
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->lastWrite, utc);
-    EXPECT_TRUE(info->attributes & platform::attr::kReadOnly);
-}
-
 TEST_F(FileFunctions, TargetVolumeSpaceAndFlags) {
     const TargetVolumeCheck small = CheckTargetVolume(*m_files, m_trace, "C:\\x", 1, true);
     EXPECT_TRUE(small.m_hasSpace);
