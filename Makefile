@@ -9,7 +9,7 @@ export CTEST_OUTPUT_ON_FAILURE := 1
 
 SOURCES = $(shell git ls-files -- '*.cpp' '*.h' '*.c' 2>/dev/null)
 
-.PHONY: all deps build test check format format-check asan tsan demo bench soak clean
+.PHONY: all deps build test check format format-check asan tsan demo bench soak unwired clean
 
 all: build
 
@@ -56,6 +56,10 @@ bench: deps
 MINUTES ?= 10
 soak: build
 	@python3 tests/soak/soak.py --build build/debug --minutes $(MINUTES)
+
+# The functions in src/ that no program reaches (the header of scripts/unwired says how).
+unwired: deps
+	@JOBS=$(JOBS) python3 scripts/unwired
 
 clean:
 	rm -rf build

@@ -3,6 +3,7 @@
 #include "pipe/pipe_control.h"
 #include "pipe/pipe_frame.h"
 #include "pipe/pipe_marker.h"
+#include "support/memory_pipe_stream.h"
 
 #include <cstddef>
 #include <cstdint>

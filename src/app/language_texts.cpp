@@ -108,12 +108,4 @@ std::string LanguageTexts::LoadText(const std::string& key, uint32_t fallbackId)
     return {};
 }
 
-std::optional<std::u16string> LanguageTexts::LoadTextWide(const std::string& key,
-                                                          uint32_t fallbackId) {
-    std::string text = LoadText(key, fallbackId);
-    if (text.empty())
-        return std::nullopt;
-    return platform::Utf16FromAnsi(text);
-}
-
 } // namespace pontix

@@ -29,8 +29,6 @@ public:
     // characters becomes a line break); else the string resource fallbackId; else the
     // program's own text of key; else "".
     std::string LoadText(const std::string& key, uint32_t fallbackId = 0);
-    // The same as UTF-16; nothing when no text exists.
-    std::optional<std::u16string> LoadTextWide(const std::string& key, uint32_t fallbackId = 0);
 
     bool IsLanguageFileUsed() const { return m_used; }
     uint16_t LanguageId() const { return m_languageId; }

@@ -15,11 +15,6 @@ void MainThreadMailbox::Bind(Handler handler) {
     m_mainThread = std::this_thread::get_id();
 }
 
-bool MainThreadMailbox::OnMainThread() const {
-    std::lock_guard lock(m_lock);
-    return m_mainThread == std::this_thread::get_id();
-}
-
 void MainThreadMailbox::PostFrameMessage(std::uint32_t id, std::uintptr_t wParam,
                                          std::intptr_t lParam) {
     {
@@ -75,11 +70,6 @@ void MainThreadMailbox::Close() {
     }
     m_handled.notify_all();
     m_arrived.notify_all();
-}
-
-bool MainThreadMailbox::IsClosed() const {
-    std::lock_guard lock(m_lock);
-    return m_closed;
 }
 
 } // namespace pontix

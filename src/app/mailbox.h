@@ -42,8 +42,6 @@ public:
 
     // No more sends wait; posts are still accepted (and dropped by a closed main loop).
     void Close();
-    bool IsClosed() const;
-    bool OnMainThread() const;
 
 private:
     struct Entry {

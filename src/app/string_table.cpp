@@ -83,11 +83,6 @@ constexpr auto kStrings = std::to_array<StringResource>({
 
 } // namespace
 
-std::string_view StringResourceText(uint32_t id) {
-    const StringResource* entry = FindStringResource(id);
-    return entry ? entry->english : std::string_view();
-}
-
 const StringResource* FindStringResource(std::string_view key) {
     if (key.empty())
         return nullptr;

@@ -14,8 +14,6 @@ struct StringResource {
     std::string_view english;
 };
 
-// The English text of a string number; "" when the number is unknown.
-std::string_view StringResourceText(uint32_t id);
 // The entry of a key or of a number; null when unknown.
 const StringResource* FindStringResource(std::string_view key);
 const StringResource* FindStringResource(uint32_t id);

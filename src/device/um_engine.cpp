@@ -17,8 +17,6 @@ constexpr uint8_t kCloseFunction = 0x07;
 constexpr uint8_t kBlockMarker[6] = {0x66, 0x11, 0x01, 0xFF, 0xFF, 0xFF};
 } // namespace
 
-UMEngine::UMEngine(Trace& trace, BridgeAccess& access) : UMEngine(trace, access, Options()) {}
-
 UMEngine::UMEngine(Trace& trace, BridgeAccess& access, Options options)
     : m_trace(trace), m_access(access), m_options(options), m_work(kMailboxSize, 0) {}
 

@@ -32,7 +32,6 @@ public:
         int settleMs = 1000;
     };
 
-    UMEngine(Trace& trace, BridgeAccess& access);
     UMEngine(Trace& trace, BridgeAccess& access, Options options);
     ~UMEngine();
     UMEngine(const UMEngine&) = delete;

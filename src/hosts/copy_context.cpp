@@ -57,11 +57,6 @@ void CopyContext::SetWide(std::u16string_view sourceRoot, std::u16string_view ta
     m_targetRoot = platform::AnsiFromUtf16(m_wideTargetRoot);
 }
 
-std::optional<std::string> CopyContext::Map(std::string_view sourcePath) const {
-    // The ANSI limit is in bytes; UTF-8 takes up to three for each UTF-16 unit.
-    return MapPath<char>(sourcePath, m_sourceRoot, m_targetRoot, kMaxMappedChars * 3);
-}
-
 std::optional<std::u16string> CopyContext::MapWide(std::u16string_view sourcePath) const {
     return MapPath<char16_t>(sourcePath, m_wideSourceRoot, m_wideTargetRoot, kMaxMappedChars);
 }

@@ -28,7 +28,6 @@ public:
 
     // The target of a source path; nothing when the path does not begin with the source root
     // (compared without regard to ASCII case) or the result would be too long.
-    std::optional<std::string> Map(std::string_view sourcePath) const;
     std::optional<std::u16string> MapWide(std::u16string_view sourcePath) const;
 
 private:

@@ -77,7 +77,6 @@ void CopyDriver::Finish() {
 
 std::string CopyDriver::CopyTree(bool move, bool job) {
     LanguageTexts& texts = m_parts.m_texts;
-    m_parts.m_shared.ResetReply();
     m_parts.m_shared.m_copied.Reset();
     const PendingTransfer pending = m_parts.m_clipboard.Snapshot();
     if (!pending.m_hasSelection || pending.m_items.empty())

@@ -44,65 +44,6 @@ TargetVolumeCheck CheckTargetVolume(const platform::FileSystem& files, Trace& tr
     return check;
 }
 
-bool IsVolumeNtfs(const platform::FileSystem& files, Trace& trace, std::string_view path) {
-    auto volume = files.GetVolumeInformation(DriveRootOf(path));
-    if (!volume)
-        return false;
-    const std::string name = UpperAscii(volume->fileSystemName);
-    PX_TRACE(trace, TraceChannel::General, "IsVolumeNtfs %s", name.c_str());
-    return platform::FileSystemHoldsLargeFiles(name);
-}
-
-bool CreateFolderPath(const platform::FileSystem& files, std::string_view path, uint32_t& error) {
-    return CreateFolderPath(files, platform::Utf16FromAnsi(path), error);
-}
-
-bool CreateFolderPath(const platform::FileSystem& files, std::u16string_view path,
-                      uint32_t& error) {
-    std::u16string folder(path);
-    if (!folder.empty() && folder.back() == u'\\')
-        folder.pop_back();
-    if (folder.empty()) {
-        error = platform::win32::kPathNotFound;
-        return false;
-    }
-    if (files.CreateFolder(folder)) {
-        error = 0;
-        return true;
-    }
-    error = platform::LastError();
-    if (error != platform::win32::kPathNotFound)
-        return false;
-    const std::u16string parent = WideParentFolder(folder);
-    // A parent that is no shorter than the folder would never end the climb.
-    if (parent.empty() || parent.size() >= folder.size() + 1)
-        return false;
-    if (!CreateFolderPath(files, parent, error) && error != platform::win32::kAlreadyExists)
-        return false;
-    if (files.CreateFolder(folder)) {
-        error = 0;
-        return true;
-    }
-    error = platform::LastError();
-    return false;
-}
-
-bool CreateEmptyFile(const platform::FileSystem& files, std::u16string_view path, uint32_t& error) {
-    const std::u16string parent = WideParentFolder(path);
-    if (!parent.empty() && files.GetAttributes(parent) == platform::kInvalidFileAttributes &&
-        !CreateFolderPath(files, parent, error)) {
-        return false;
-    }
-    auto file = files.OpenFile(std::u16string(path), platform::FileAccess::Write,
-                               platform::CreateDisposition::CreateAlways);
-    if (!file) {
-        error = platform::LastError();
-        return false;
-    }
-    error = 0;
-    return true;
-}
-
 std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const HostTexts& texts,
                                        std::u16string_view path) {
     const std::u16string file(path);
@@ -120,20 +61,6 @@ std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const 
     return HostTexts::Format(
         texts.Load("IDS_VARDO_MSG_ERR_DELETE_FAIL_REASON", kDeleteFailReasonId),
         {platform::AnsiFromUtf16(path), reason});
-}
-
-bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,
-                  platform::FileTime localCreation, platform::FileTime localLastAccess,
-                  platform::FileTime localLastWrite, uint32_t attributes) {
-    (void)localLastAccess; // only creation and last-write time are given to the file
-    const std::u16string file(path);
-    bool done = true;
-    if (localCreation != 0) {
-        const platform::FileTime creation = platform::FileTimeFromLocalFileTime(localCreation);
-        const platform::FileTime lastWrite = platform::FileTimeFromLocalFileTime(localLastWrite);
-        done = files.SetTimes(file, &creation, nullptr, &lastWrite);
-    }
-    return files.SetAttributes(file, attributes) && done;
 }
 
 namespace {
@@ -174,19 +101,6 @@ bool TreeCopyTakesRemote(Trace& trace, std::u16string_view path, uint32_t attrib
         return true;
     TraceSkippedLink(trace, path, true);
     return false;
-}
-
-std::string GetDownloadsFolder(const platform::FileSystem& files) {
-    auto native = platform::SpecialFolderPath(platform::SpecialFolder::Downloads, true);
-    if (!native)
-        return {};
-    auto windows = files.Paths().ToWindows(*native);
-    if (!windows)
-        return {};
-    std::string folder = *windows;
-    if (folder.size() > 3 && folder.back() == '\\')
-        folder.pop_back();
-    return folder;
 }
 
 std::string LocalTimeText(platform::FileTime utc) {

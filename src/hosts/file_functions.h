@@ -29,16 +29,6 @@ TargetVolumeCheck CheckTargetVolume(const platform::FileSystem& files, Trace& tr
                                     std::string_view target, uint64_t totalBytes,
                                     bool checkFileSystem);
 
-// True when the drive of the path can hold a file over 4 GiB (only FAT volumes cannot).
-bool IsVolumeNtfs(const platform::FileSystem& files, Trace& trace, std::string_view path);
-
-// Creates the folder and, when its parent is missing, the missing folders above it first.
-bool CreateFolderPath(const platform::FileSystem& files, std::string_view path, uint32_t& error);
-bool CreateFolderPath(const platform::FileSystem& files, std::u16string_view path, uint32_t& error);
-
-// Creates (or truncates) an empty file, creating missing parent folders first.
-bool CreateEmptyFile(const platform::FileSystem& files, std::u16string_view path, uint32_t& error);
-
 // Clears the read-only attribute and deletes the file; "" or the failure text
 // "Delete "<path>" fail, reason: <system text>".
 std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const HostTexts& texts,
@@ -54,16 +44,6 @@ bool TreeCopyTakes(const platform::FileSystem& files, Trace& trace, TransferCoun
 // The same for an entry of the other PC's listing: a link to a folder is skipped (traced);
 // whether a link to a file may be read is for the other PC to say.
 bool TreeCopyTakesRemote(Trace& trace, std::u16string_view path, uint32_t attributes);
-
-// Gives a file its times (local FILETIMEs; the creation time and the last-write time are set
-// only when the creation time is not 0) and then its attributes.
-bool SetFileTimes(const platform::FileSystem& files, std::u16string_view path,
-                  platform::FileTime localCreation, platform::FileTime localLastAccess,
-                  platform::FileTime localLastWrite, uint32_t attributes);
-
-// The user's Downloads folder in the Windows form without a trailing "\", or empty when it is
-// missing or no drive reaches it.
-std::string GetDownloadsFolder(const platform::FileSystem& files);
 
 // A UTC FILETIME as local "date time" text ("2024-03-01 13:05:09").
 std::string LocalTimeText(platform::FileTime utc);

@@ -3,17 +3,14 @@
 #include "hosts/transfer_counters.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 
 // The state that every host object of one instance shares: the last error text, the status of
-// the running remote operation, the reply and answer signals, the confirmation answers of the
-// running transfer and the abort flag. One object per instance, handed to each host.
+// the running remote operation, the confirmation answers of the running transfer and the abort
+// flag. One object per instance, handed to each host.
 namespace pontix {
 
 class HostSharedState {
@@ -25,18 +22,6 @@ public:
     void SetErrorDesc(std::u16string_view text);
     std::u16string ErrorDesc() const;
     void ClearErrorDesc() { SetErrorDesc({}); }
-
-    // The reply event (manual reset) with its status and text.
-    void SignalReply(int status, std::string text);
-    void ResetReply();
-    // True when the reply was signalled (now or within `timeout`).
-    bool WaitReply(std::chrono::milliseconds timeout) const;
-    bool ReplySignalled() const;
-    std::string ReplyText() const;
-
-    // The answer event (auto reset): a client program's answer to a confirmation.
-    void SignalAnswer(int value);
-    std::optional<int> WaitAnswer(std::chrono::milliseconds timeout);
 
     // Status of the running remote operation (0 done, or the result code).
     std::atomic<int> m_FileOprStatus{0};
@@ -60,16 +45,6 @@ public:
 private:
     mutable std::mutex m_errorLock;
     std::u16string m_lpwErrorDesc;
-
-    mutable std::mutex m_replyLock;
-    mutable std::condition_variable m_replyChanged;
-    bool m_replySet = false;
-    int m_replyStatus = 0;
-    std::string m_replyText;
-
-    std::mutex m_answerLock;
-    std::condition_variable m_answerChanged;
-    std::optional<int> m_answer;
 };
 
 } // namespace pontix

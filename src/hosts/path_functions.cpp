@@ -79,26 +79,6 @@ bool IsSamePath(std::string_view a, std::string_view b) {
     return SamePath(a, b);
 }
 
-bool IsSamePath(std::u16string_view a, std::u16string_view b) {
-    return SamePath(a, b);
-}
-
-std::u16string JoinWide(std::u16string_view folder, std::u16string_view name, bool addSeparator) {
-    std::u16string joined(folder);
-    if (addSeparator)
-        joined += u'\\';
-    joined += name;
-    return joined;
-}
-
-void CutLastComponent(std::u16string& path) {
-    if (path.size() <= 3)
-        return;
-    const size_t at = path.rfind(u'\\');
-    if (at != std::u16string::npos)
-        path.erase(at + 1);
-}
-
 std::string WithTrailingSeparator(std::string_view path) {
     return WithSeparator(path);
 }

@@ -20,13 +20,6 @@ std::u16string WideLeafName(std::u16string_view path);
 // True when both name the same item: compared upper-cased (ASCII) after dropping one trailing
 // "\" from each that is longer than one character.
 bool IsSamePath(std::string_view a, std::string_view b);
-bool IsSamePath(std::u16string_view a, std::u16string_view b);
-
-// folder + ("\" when asked) + name.
-std::u16string JoinWide(std::u16string_view folder, std::u16string_view name, bool addSeparator);
-
-// Removes everything after the last "\" (paths of three characters or fewer stay as they are).
-void CutLastComponent(std::u16string& path);
 
 // The path with a "\" at its end.
 std::string WithTrailingSeparator(std::string_view path);

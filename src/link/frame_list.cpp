@@ -21,12 +21,6 @@ void FrameList::PushFrontAll(FrameDeque frames) {
         m_frames.push_front(std::move(*it));
 }
 
-void FrameList::PushBackAll(FrameDeque frames) {
-    std::lock_guard lock(m_lock);
-    for (auto& frame : frames)
-        m_frames.push_back(std::move(frame));
-}
-
 FramePtr FrameList::PopFront() {
     std::lock_guard lock(m_lock);
     if (m_frames.empty())

@@ -26,7 +26,6 @@ public:
     void PushFront(FramePtr frame);
     // Puts the frames at the head, keeping their order.
     void PushFrontAll(FrameDeque frames);
-    void PushBackAll(FrameDeque frames);
     FramePtr PopFront();
     // Moves up to `count` frames from the head into the result.
     FrameDeque TakeFront(std::size_t count);

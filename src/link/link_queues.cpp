@@ -88,11 +88,6 @@ int LinkQueues::PutTxFrame(const void* frame, std::size_t length) {
     return 1;
 }
 
-void LinkQueues::PutTxEndMark() {
-    std::lock_guard lock(m_sendLock);
-    m_lstTxData.PushBack(BuildEndMark());
-}
-
 void LinkQueues::ClearAllQueues() {
     m_lstTxData.Clear();
     m_lstTxRecycle.Clear();

@@ -32,7 +32,6 @@ public:
     // Queues a frame whose header the caller has filled (including the frame number, from
     // NextFrameNumber); the trailer is made here. Returns 1, or 0 for a missing or empty frame.
     int PutTxFrame(const void* frame, std::size_t length);
-    void PutTxEndMark();
 
     // Frame numbers: the first after a reset is 1.
     std::uint32_t NextFrameNumber();

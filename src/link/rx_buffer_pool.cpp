@@ -46,9 +46,4 @@ std::size_t CRxBufferPool::PooledCount() const {
     return m_pool.size();
 }
 
-std::size_t CRxBufferPool::LargestRequest() const {
-    std::lock_guard lock(m_lock);
-    return m_largest;
-}
-
 } // namespace pontix

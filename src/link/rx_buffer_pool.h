@@ -26,7 +26,6 @@ public:
     void Trim();
 
     std::size_t PooledCount() const;
-    std::size_t LargestRequest() const;
 
 private:
     mutable std::mutex m_lock;

@@ -175,10 +175,4 @@ void CRxSessionList::TrimChunkPool() {
         m_chunkPool.resize(kChunkPoolIdleSize);
 }
 
-void CRxSessionList::Clear() {
-    for (auto& [id, session] : m_sessions)
-        RecycleChunks(session);
-    m_sessions.clear();
-}
-
 } // namespace pontix

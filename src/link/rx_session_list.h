@@ -54,7 +54,6 @@ public:
     // Drops sessions that have waited longer than the idle limit.
     void DropStaleSessions();
     void TrimChunkPool();
-    void Clear();
 
     std::size_t SessionCount() const { return m_sessions.size(); }
     std::size_t ChunkPoolSize() const { return m_chunkPool.size(); }

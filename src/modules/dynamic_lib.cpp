@@ -202,13 +202,9 @@ std::string CDynamicLib::MenuText() const {
     std::lock_guard lock(m_stateLock);
     return m_menuText;
 }
-bool CDynamicLib::IoResolved() const {
-    std::lock_guard lock(m_ioLock);
-    return m_io != nullptr;
-}
+
 std::size_t CDynamicLib::QueuedTexts() const {
     std::lock_guard lock(m_queueLock);
     return m_input.size();
 }
-
 } // namespace pontix

@@ -66,7 +66,7 @@ public:
     std::string FileName() const;
     std::string Path() const;
     std::string MenuText() const;
-    bool IoResolved() const;
+    // Texts handed to the module that it has not taken yet.
     std::size_t QueuedTexts() const;
 
 private:

@@ -13,14 +13,6 @@ CNamedPipeServer::CNamedPipeServer(PipeSettings& settings, Trace& trace,
                                    PipeServiceHandler* service)
     : m_trace(trace), m_settings(settings), m_service(service), m_listener(trace) {}
 
-CNamedPipeServer::CNamedPipeServer(PipeSettings& settings, Trace& trace, std::string name,
-                                   uint32_t inputSize, uint32_t outputSize,
-                                   PipeServiceHandler* service)
-    : m_trace(trace), m_settings(settings), m_service(service),
-      m_defaultDestination(std::move(name)), m_listener(trace) {
-    m_settings.SetBufferSizes(inputSize, outputSize);
-}
-
 CNamedPipeServer::~CNamedPipeServer() {
     StopListen();
 }
@@ -135,8 +127,6 @@ bool CNamedPipeServer::WritePipeReply(PipeConnection& connection) {
 std::string CNamedPipeServer::Destination(const std::string& destination) const {
     if (!destination.empty())
         return destination;
-    if (!m_defaultDestination.empty())
-        return m_defaultDestination;
     return m_settings.PipeName();
 }
 

@@ -27,10 +27,6 @@ class CNamedPipeServer {
 public:
     // service may be null for an object that only sends.
     CNamedPipeServer(PipeSettings& settings, Trace& trace, PipeServiceHandler* service = nullptr);
-    // Makes name the default destination of this object's sends and replaces the two buffer
-    // sizes of the settings.
-    CNamedPipeServer(PipeSettings& settings, Trace& trace, std::string name, uint32_t inputSize,
-                     uint32_t outputSize, PipeServiceHandler* service = nullptr);
     CNamedPipeServer(const CNamedPipeServer&) = delete;
     CNamedPipeServer& operator=(const CNamedPipeServer&) = delete;
 
@@ -71,10 +67,8 @@ public:
     int PostPipeRequest(std::string_view text, const std::string& destination = {},
                         int markerKind = kServiceMarkerKind);
 
-    // The destination of a send: the argument, else this object's default, else the current
-    // pipe name of the settings.
+    // The destination of a send: the argument, else the current pipe name of the settings.
     std::string Destination(const std::string& destination) const;
-    const std::string& DefaultDestination() const { return m_defaultDestination; }
     PipeSettings& Settings() { return m_settings; }
 
     // How long sends wait for a busy pipe (25 s unless changed).
@@ -91,7 +85,6 @@ private:
 
     PipeSettings& m_settings;
     PipeServiceHandler* m_service;
-    std::string m_defaultDestination;
     std::atomic<uint32_t> m_busyWaitMs{kPipeBusyWaitMs};
     PipeListener m_listener;
     std::unique_ptr<platform::Thread> m_thread;

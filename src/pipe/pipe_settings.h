@@ -42,11 +42,6 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         m_params.name = std::move(name);
     }
-    void SetBufferSizes(uint32_t inputSize, uint32_t outputSize) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_params.inputSize = inputSize;
-        m_params.outputSize = outputSize;
-    }
 
 private:
     mutable std::mutex m_lock;

@@ -183,19 +183,6 @@ bool File::Seek(int64_t offset, SeekOrigin origin, uint64_t* newPosition) {
     return true;
 }
 
-std::optional<uint64_t> File::Position() const {
-    if (m_fd < 0) {
-        SetLastError(win32::kInvalidHandle);
-        return std::nullopt;
-    }
-    const off_t position = ::lseek(m_fd, 0, SEEK_CUR);
-    if (position < 0) {
-        SetLastErrorFromErrno(errno);
-        return std::nullopt;
-    }
-    return static_cast<uint64_t>(position);
-}
-
 std::optional<uint64_t> File::Size() const {
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
@@ -203,15 +190,6 @@ std::optional<uint64_t> File::Size() const {
         return std::nullopt;
     }
     return static_cast<uint64_t>(st.st_size);
-}
-
-bool File::SetEndOfFile() {
-    auto position = Position();
-    if (!position)
-        return false;
-    if (::ftruncate(m_fd, static_cast<off_t>(*position)) != 0)
-        return Fail(Win32ErrorFromErrno(errno));
-    return true;
 }
 
 bool File::Flush() {

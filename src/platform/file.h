@@ -8,7 +8,7 @@
 #include <string>
 
 // An open file with 64-bit positions (CreateFile, ReadFile, WriteFile, SetFilePointer,
-// SetEndOfFile, FlushFileBuffers, SetFileTime). Closed when the object dies.
+// FlushFileBuffers, SetFileTime). Closed when the object dies.
 //
 // Differences from the system this program came from: sharing modes are not enforced
 // (Linux locks are advisory); opening a read-only file for writing is refused with 5, as
@@ -56,11 +56,7 @@ public:
     bool Write(const void* buffer, size_t length);
 
     bool Seek(int64_t offset, SeekOrigin origin, uint64_t* newPosition = nullptr);
-    std::optional<uint64_t> Position() const;
     std::optional<uint64_t> Size() const;
-
-    // Cuts or extends the file at the current position (SetEndOfFile).
-    bool SetEndOfFile();
     bool Flush();
     bool Close();
 

@@ -1,6 +1,5 @@
 #include "platform/file_times.h"
 
-#include <chrono>
 #include <ctime>
 
 namespace pontix::platform {
@@ -8,16 +7,6 @@ namespace pontix::platform {
 namespace {
 
 constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
-
-// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
 
 void CivilFromDays(int64_t z, int& year, int& month, int& day) {
     z += 719468;
@@ -59,12 +48,6 @@ void UnixFromFileTime(FileTime time, int64_t& seconds, uint32_t& nanoseconds) {
     nanoseconds = static_cast<uint32_t>(time % kFileTimeUnitsPerSecond) * 100;
 }
 
-FileTime CurrentFileTime() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-    return FileTimeFromUnix(ns / 1000000000, static_cast<uint32_t>(ns % 1000000000));
-}
-
 FileTime LocalFileTimeFromFileTime(FileTime utc) {
     const int64_t offset = LocalOffsetAt(UnixSecondsFromFileTime(utc));
     const int64_t shifted = static_cast<int64_t>(utc) + offset * 10000000LL;
@@ -99,24 +82,6 @@ CalendarTime CalendarFromFileTime(FileTime time) {
     calendar.second = secondsOfDay % 60;
     calendar.milliseconds = static_cast<int>(time % kFileTimeUnitsPerSecond / 10000);
     return calendar;
-}
-
-std::optional<FileTime> FileTimeFromCalendar(const CalendarTime& c) {
-    static constexpr int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (c.year < 1601 || c.year > 30827 || c.month < 1 || c.month > 12 || c.day < 1 ||
-        c.day > kDaysInMonth[c.month - 1] || c.hour < 0 || c.hour > 23 || c.minute < 0 ||
-        c.minute > 59 || c.second < 0 || c.second > 59 || c.milliseconds < 0 ||
-        c.milliseconds > 999)
-        return std::nullopt;
-    const bool leap = (c.year % 4 == 0 && c.year % 100 != 0) || c.year % 400 == 0;
-    if (c.month == 2 && c.day == 29 && !leap)
-        return std::nullopt;
-    const int64_t days =
-        DaysFromCivil(c.year, static_cast<unsigned>(c.month), static_cast<unsigned>(c.day)) +
-        kSecondsFrom1601To1970 / 86400;
-    const int64_t seconds = days * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
-    return static_cast<FileTime>(seconds) * kFileTimeUnitsPerSecond +
-           static_cast<FileTime>(c.milliseconds) * 10000;
 }
 
 } // namespace pontix::platform

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 // FILETIME: 100-ns units since 1601-01-01 UTC. Local FILETIMEs are the same count on the
 // local clock, converted with the time zone rules in force at that moment.
@@ -17,8 +16,6 @@ constexpr uint64_t kFileTimeUnitsPerSecond = 10000000ULL;
 FileTime FileTimeFromUnix(int64_t seconds, uint32_t nanoseconds = 0);
 int64_t UnixSecondsFromFileTime(FileTime time);
 void UnixFromFileTime(FileTime time, int64_t& seconds, uint32_t& nanoseconds);
-
-FileTime CurrentFileTime();
 
 // FileTimeToLocalFileTime and LocalFileTimeToFileTime (through localtime_r / mktime).
 // A local time that does not exist (inside a spring-forward gap) is taken as standard time.
@@ -38,7 +35,5 @@ struct CalendarTime {
 };
 
 CalendarTime CalendarFromFileTime(FileTime time);
-// Nothing for fields out of range or a date before 1601.
-std::optional<FileTime> FileTimeFromCalendar(const CalendarTime& calendar);
 
 } // namespace pontix::platform

@@ -395,13 +395,6 @@ bool RegistryKey::ReadDword(std::string_view name, uint32_t& value) const {
     return true;
 }
 
-std::optional<RegistryValueType> RegistryKey::ValueType(std::string_view name) const {
-    auto line = LoadValue(m_file, m_path, name);
-    if (!line)
-        return std::nullopt;
-    return line->type;
-}
-
 bool RegistryKey::WriteText(std::string_view name, std::string_view value) const {
     Line line;
     line.isValue = true;
@@ -418,23 +411,6 @@ bool RegistryKey::WriteDword(std::string_view name, uint32_t value) const {
     return StoreValue(m_file, m_path, name, line);
 }
 
-bool RegistryKey::DeleteValue(std::string_view name) const {
-    return ModifyHive(m_file, [&](HiveData& hive, bool& changed) {
-        Key* key = FindKey(hive, m_path);
-        if (key) {
-            for (auto it = key->lines.begin(); it != key->lines.end(); ++it) {
-                if (it->isValue && SameName(it->name, name)) {
-                    key->lines.erase(it);
-                    changed = true;
-                    return true;
-                }
-            }
-        }
-        SetLastError(win32::kFileNotFound);
-        return false;
-    });
-}
-
 std::vector<std::string> RegistryKey::ValueNames() const {
     std::vector<std::string> names;
     auto hive = LoadHive(m_file);
@@ -447,25 +423,6 @@ std::vector<std::string> RegistryKey::ValueNames() const {
             if (line.isValue)
                 names.push_back(line.name);
         }
-    }
-    return names;
-}
-
-std::vector<std::string> RegistryKey::SubKeys() const {
-    std::vector<std::string> names;
-    auto hive = LoadHive(m_file);
-    if (!hive)
-        return names;
-    std::string rest;
-    for (const auto& key : hive->keys) {
-        if (!IsBelow(key.path, m_path, rest))
-            continue;
-        const std::string child = rest.substr(0, rest.find('\\'));
-        bool known = false;
-        for (const auto& name : names)
-            known = known || SameName(name, child);
-        if (!known)
-            names.push_back(child);
     }
     return names;
 }
@@ -502,25 +459,6 @@ std::optional<RegistryKey> Registry::OpenKey(Hive hive, std::string_view path, b
     if (!ok)
         return std::nullopt;
     return RegistryKey(file, hive, normal);
-}
-
-bool Registry::DeleteKey(Hive hive, std::string_view path) const {
-    const std::string normal = NormalizeKeyPath(path);
-    if (normal.empty()) {
-        SetLastError(win32::kAccessDenied);
-        return false;
-    }
-    return ModifyHive(HiveFile(hive), [&](HiveData& data, bool& changed) {
-        std::string rest;
-        const auto before = data.keys.size();
-        std::erase_if(data.keys, [&](const Key& key) {
-            return SameName(key.path, normal) || IsBelow(key.path, normal, rest);
-        });
-        changed = data.keys.size() != before;
-        if (!changed)
-            SetLastError(win32::kFileNotFound);
-        return changed;
-    });
 }
 
 } // namespace pontix::platform

@@ -36,16 +36,11 @@ public:
     // False with 2 when the value is missing, 13 when it has the other type.
     bool ReadText(std::string_view name, std::string& value) const;
     bool ReadDword(std::string_view name, uint32_t& value) const;
-    std::optional<RegistryValueType> ValueType(std::string_view name) const;
 
     bool WriteText(std::string_view name, std::string_view value) const;
     bool WriteDword(std::string_view name, uint32_t value) const;
-    // False with 2 when there was no such value.
-    bool DeleteValue(std::string_view name) const;
 
     std::vector<std::string> ValueNames() const;
-    // Names of the keys directly below this one.
-    std::vector<std::string> SubKeys() const;
 
 private:
     friend class Registry;
@@ -65,9 +60,6 @@ public:
     // Opens a key; with create set a missing key (and its parents) is created. Without,
     // a missing key fails with 2.
     std::optional<RegistryKey> OpenKey(Hive hive, std::string_view path, bool create) const;
-
-    // Deletes a key with all keys below it; false with 2 when there was none.
-    bool DeleteKey(Hive hive, std::string_view path) const;
 
     std::string HiveFile(Hive hive) const;
 

@@ -128,14 +128,6 @@ std::string AnsiFromUtf16(std::u16string_view text) {
     return out;
 }
 
-bool IsValidAnsi(std::string_view text) {
-    size_t pos = 0;
-    bool valid = true;
-    while (pos < text.size() && valid)
-        DecodeOne(text, pos, valid);
-    return valid;
-}
-
 std::string Utf16LeBytes(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() * 2);

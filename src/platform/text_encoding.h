@@ -15,9 +15,6 @@ constexpr uint32_t kAnsiCodePage = 65001;
 std::u16string Utf16FromAnsi(std::string_view text);
 std::string AnsiFromUtf16(std::u16string_view text);
 
-// True when the text is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidAnsi(std::string_view text);
-
 // The UTF-16 text as little-endian bytes, and back (an odd last byte is dropped).
 std::string Utf16LeBytes(std::u16string_view text);
 std::u16string Utf16FromLeBytes(std::string_view bytes);

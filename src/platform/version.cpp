@@ -10,11 +10,6 @@ VersionQuad ProgramVersion() {
             static_cast<uint16_t>(PONTIX_VERSION_PATCH), 0};
 }
 
-std::string VersionText(const VersionQuad& version) {
-    return std::to_string(version[0]) + "." + std::to_string(version[1]) + "." +
-           std::to_string(version[2]) + "." + std::to_string(version[3]);
-}
-
 VersionQuad ParseVersionQuad(std::string_view text) {
     VersionQuad version{0, 0, 0, 0};
     if (text.find(',') == std::string_view::npos)

@@ -13,9 +13,6 @@ using VersionQuad = std::array<uint16_t, 4>;
 // This program's version (the project version, fourth part 0).
 VersionQuad ProgramVersion();
 
-// "6.6.11.0".
-std::string VersionText(const VersionQuad& version);
-
 // A version text of comma-separated parts ("6, 6, 11, 0"): at most four parts, each read
 // as a decimal number after leading blanks up to the first other character; missing
 // parts are 0, and a text without a comma gives 0.0.0.0.

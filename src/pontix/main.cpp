@@ -227,6 +227,12 @@ int main(int argc, char** argv) {
     const CommandLineOptions options = ParseCommandLine(arguments, trace);
 
     platform::DriveTable drives(configFolder);
+    // A line the table skips would otherwise leave a drive missing without a word.
+    for (const std::string& warning : drives.Warnings()) {
+        PX_TRACE(trace, TraceChannel::General, "PX: drives.ini %s", warning.c_str());
+        std::fprintf(stderr, "pontix: %s/drives.ini %s (the line is skipped)\n",
+                     configFolder.c_str(), warning.c_str());
+    }
     platform::PathTranslator paths(drives);
     DriveTableBridgeAccess access(drives);
     EngineShared shared;

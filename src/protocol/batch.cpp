@@ -16,11 +16,6 @@ void WriteHead(Bytes& bytes, std::uint32_t count) {
 
 } // namespace
 
-bool IsBatchableCode(std::uint8_t code) {
-    return code == kReqUploadData || code == kRspFileData || code == kReqFileTimes ||
-           code == kReqForgetTransfer;
-}
-
 std::optional<std::size_t> BatchedMessageSize(ByteView bytes, PeerMode mode) {
     if (bytes.empty())
         return std::nullopt;

@@ -16,9 +16,6 @@
 
 namespace pontix {
 
-// True for the codes that may travel inside a batch.
-bool IsBatchableCode(std::uint8_t code);
-
 // The size of the batchable message at the start of `bytes`; nothing for another code or
 // a message cut short.
 std::optional<std::size_t> BatchedMessageSize(ByteView bytes, PeerMode mode = PeerMode::Windows);

@@ -175,11 +175,6 @@ uint32_t BridgeSimulator::LinkTimeoutMs(int port) {
     return m_ports[port].linkTimeoutMs;
 }
 
-size_t BridgeSimulator::QueuedFrames(int toPort) {
-    std::lock_guard lock(m_lock);
-    return m_queues[toPort].size();
-}
-
 PortStats BridgeSimulator::Stats(int port) {
     std::lock_guard lock(m_lock);
     return m_ports[port].stats;

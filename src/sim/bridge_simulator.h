@@ -86,7 +86,6 @@ public:
     bool IsPresent(int port);
     // The link time-out the port's host set last (control function 4).
     uint32_t LinkTimeoutMs(int port);
-    size_t QueuedFrames(int toPort);
     PortStats Stats(int port);
     std::string StatsText();
 

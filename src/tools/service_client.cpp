@@ -39,13 +39,4 @@ std::optional<std::string> ServiceClient::Request(std::string_view text) {
     return reply.Text();
 }
 
-bool ServiceClient::Post(std::string_view text) {
-    if (!PipeTransact(m_pipeName, MarkedMessage(kServiceMarkerKind, text), nullptr, 0,
-                      m_busyWaitMs)) {
-        m_lastError = m_pipeName + ": " + DeliveryErrorText(platform::LastError());
-        return false;
-    }
-    return true;
-}
-
 } // namespace pontix::tools

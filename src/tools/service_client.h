@@ -18,8 +18,6 @@ public:
     // The reply text (up to its first zero byte; empty when the service wrote none), or
     // nothing when the request could not be delivered (LastError says why).
     std::optional<std::string> Request(std::string_view text);
-    // Sends without reading a reply; false when not delivered.
-    bool Post(std::string_view text);
 
     const std::string& PipeName() const { return m_pipeName; }
     // Why the last request was not delivered, in words for the user.

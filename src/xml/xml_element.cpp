@@ -35,28 +35,6 @@ int ParseIndex(std::string_view digits) {
 
 } // namespace
 
-CXML* CXML::GetFirstChild() {
-    m_childCursor = 0;
-    return GetNextChild();
-}
-
-CXML* CXML::GetNextChild() {
-    if (m_childCursor >= m_children.size())
-        return nullptr;
-    return m_children[m_childCursor++].get();
-}
-
-CAttribute* CXML::GetFirstAttribute() {
-    m_attributeCursor = 0;
-    return GetNextAttribute();
-}
-
-CAttribute* CXML::GetNextAttribute() {
-    if (m_attributeCursor >= m_attributes.size())
-        return nullptr;
-    return m_attributes[m_attributeCursor++].get();
-}
-
 CXML* CXML::FindChild(std::string_view name, int defaultIndex) {
     int index = defaultIndex;
     std::string_view wanted = name;
@@ -132,8 +110,6 @@ void CXML::Clear() {
     m_children.clear();
     ++m_childrenGeneration;
     m_text.clear();
-    m_attributeCursor = 0;
-    m_childCursor = 0;
 }
 
 void CXML::Serialize(std::string& out) const {

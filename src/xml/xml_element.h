@@ -60,12 +60,6 @@ public:
     // Kept in ascending byte order of their names.
     const std::vector<std::unique_ptr<CAttribute>>& Attributes() const { return m_attributes; }
 
-    // The element's own iteration over its children and attributes; null at the end.
-    CXML* GetFirstChild();
-    CXML* GetNextChild();
-    CAttribute* GetFirstAttribute();
-    CAttribute* GetNextAttribute();
-
     // Finds a child by name, without regard to case. "Name[n]" asks for the (n+1)-th match
     // and "Name[-2]" for the last; without brackets defaultIndex counts from 1 and -1
     // means the last match.
@@ -103,8 +97,6 @@ private:
     std::string m_sourceFileName;
     bool m_endOfInput = false;
     std::vector<std::unique_ptr<CAttribute>> m_attributes;
-    size_t m_attributeCursor = 0;
-    size_t m_childCursor = 0;
     uint64_t m_childrenGeneration = 0;
 };
 

@@ -165,10 +165,6 @@ int CXMLMsg::GetIntValue(std::string_view path) {
     return static_cast<int>(ParseNumber(GetValue(path), INT_MIN, INT_MAX));
 }
 
-long CXMLMsg::GetLongValue(std::string_view path) {
-    return static_cast<long>(ParseNumber(GetValue(path), LONG_MIN, LONG_MAX));
-}
-
 bool CXMLMsg::SetXML(std::string_view path, std::string_view fragment) {
     SetValue(path, "", true);
     return InsertXML(path, fragment);
@@ -206,10 +202,6 @@ bool CXMLMsg::InsertXML(std::string_view path, std::string_view fragment) {
 
 void CXMLMsg::InsertXMLWithoutLog(std::string_view path, std::string_view fragment) {
     Insert(path, fragment, false);
-}
-
-bool CXMLMsg::InsertXMLAtRoot(std::string_view fragment) {
-    return InsertXML("/ZEVMSG", fragment);
 }
 
 bool CXMLMsg::GetSubMsg(std::string_view path, CXMLMsg& target) {

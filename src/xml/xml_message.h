@@ -40,7 +40,6 @@ public:
     // The unescaped text, or "" when the path does not resolve (nothing is created).
     std::string GetValue(std::string_view path);
     int GetIntValue(std::string_view path);
-    long GetLongValue(std::string_view path);
 
     // Makes sure the element exists, then InsertXML.
     bool SetXML(std::string_view path, std::string_view fragment);
@@ -50,7 +49,6 @@ public:
     bool InsertXML(std::string_view path, std::string_view fragment);
     // The same without the error log.
     void InsertXMLWithoutLog(std::string_view path, std::string_view fragment);
-    bool InsertXMLAtRoot(std::string_view fragment);
 
     // Loads the element at the path into target, whose root then is that element. When the
     // path does not resolve, target is Reset and false is returned.

@@ -76,7 +76,6 @@ TEST_F(LanguageFile, LookupOrderCommonFirstThenLanguageFile) {
     EXPECT_EQ(texts.LoadText("IDS_VARDO_COPY_PROCESS_MSG", 61476), "Copy \"%s\" in progress...");
     EXPECT_EQ(texts.LoadText("IDS_NONE", 61452), "Local Host");
     EXPECT_EQ(texts.LoadText("IDS_NONE"), "");
-    EXPECT_EQ(texts.LoadTextWide("IDS_NONE"), std::nullopt);
 }
 
 TEST_F(LanguageFile, ExplicitLanguageAndUnmappedSection) {
@@ -87,7 +86,6 @@ TEST_F(LanguageFile, ExplicitLanguageAndUnmappedSection) {
     ASSERT_TRUE(texts.InitLang());
     EXPECT_EQ(texts.LanguageSection(), "0411");
     EXPECT_EQ(texts.LoadText("IDS_X"), "\xe6\x97\xa5\r\n\xe6\x9c\xac");
-    EXPECT_EQ(texts.LoadTextWide("IDS_X"), std::u16string(u"\u65e5\r\n\u672c"));
 }
 
 TEST_F(LanguageFile, NotUsedCases) {
@@ -128,9 +126,6 @@ TEST(StringTable, NumbersAndKeysAreUnique) {
             }
         }
     }
-    EXPECT_EQ(StringResourceText(61452), "Local Host");
-    EXPECT_EQ(StringResourceText(61485), "Operation fail!");
-    EXPECT_EQ(StringResourceText(1), "");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/bridge_access.h"
-#include "platform/loopback_scsi_target.h"
+#include "support/loopback_scsi_target.h"
 
 #include <atomic>
 #include <functional>

@@ -8,7 +8,6 @@
 #include "app/platform_config_access.h"
 #include "hosts/copy_tree.h"
 #include "hosts/delete_driver.h"
-#include "hosts/headless_interaction.h"
 #include "hosts/host_shared_state.h"
 #include "hosts/host_texts.h"
 #include "hosts/local_host.h"
@@ -24,6 +23,7 @@
 #include "protocol/transfer_file_store.h"
 #include "sim/bridge_server.h"
 #include "support/build_paths.h"
+#include "support/headless_interaction.h"
 #include "support/scratch_dir.h"
 
 #include <algorithm>

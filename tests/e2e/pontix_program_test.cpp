@@ -233,6 +233,16 @@ TEST_F(PontixProgram, TheLanguageFollowsTheUsersLocale) {
     }
 }
 
+TEST_F(PontixProgram, LinesOfTheDriveTableItCannotUseAreTraced) {
+    Pc pc(dir.path(), "typo", "");
+    std::ofstream(pc.home / "drives.ini", std::ios::app) << "D /srv/typo\nQQ = /srv\n";
+    auto process = pc.Start();
+    ASSERT_TRUE(process);
+    EXPECT_EQ(Finish(*process), 2) << pc.Trace();
+    EXPECT_TRUE(pc.Traced("drives.ini line 2: no '='")) << pc.Trace();
+    EXPECT_TRUE(pc.Traced("drives.ini line 3: not a drive letter: QQ")) << pc.Trace();
+}
+
 TEST_F(PontixProgram, TwoProgramsSeeEachOtherComeAndGo) {
     Pc a(dir.path(), "a", Port(0)), b(dir.path(), "b", Port(1));
     auto first = a.Start();

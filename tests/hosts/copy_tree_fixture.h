@@ -10,7 +10,6 @@
 #include "hosts/clipboard_state.h"
 #include "hosts/copy_tree.h"
 #include "hosts/delete_driver.h"
-#include "hosts/headless_interaction.h"
 #include "hosts/host_shared_state.h"
 #include "hosts/remote_host.h"
 #include "link/link_queues.h"
@@ -20,6 +19,7 @@
 #include "platform/text_encoding.h"
 #include "protocol/remote_file_service.h"
 #include "protocol/transfer_file_store.h"
+#include "support/headless_interaction.h"
 #include "support/scratch_dir.h"
 
 #include <filesystem>

@@ -11,32 +11,6 @@ namespace {
 
 using FileFunctions = LocalHostFixture;
 
-TEST_F(FileFunctions, CreateFolderPathMakesTheMissingChain) {
-    uint32_t error = 0;
-    EXPECT_TRUE(CreateFolderPath(*m_files, std::u16string(u"C:\\a\\b\\c\\"), error));
-    EXPECT_EQ(error, 0u);
-    EXPECT_TRUE(std::filesystem::is_directory(Native('C', "a/b/c")));
-    EXPECT_TRUE(CreateFolderPath(*m_files, std::string_view("C:\\a\\x"), error));
-    EXPECT_TRUE(std::filesystem::is_directory(Native('C', "a/x")));
-
-    EXPECT_FALSE(CreateFolderPath(*m_files, std::u16string(u""), error));
-    EXPECT_EQ(error, platform::win32::kPathNotFound);
-    EXPECT_FALSE(CreateFolderPath(*m_files, std::u16string(u"C:\\a"), error));
-    EXPECT_EQ(error, platform::win32::kAlreadyExists);
-    MakeFile('C', "file", 1);
-    EXPECT_FALSE(CreateFolderPath(*m_files, std::u16string(u"C:\\file\\sub"), error));
-    EXPECT_NE(error, 0u);
-}
-
-TEST_F(FileFunctions, CreateEmptyFileTruncatesAndMakesParents) {
-    uint32_t error = 0;
-    EXPECT_TRUE(CreateEmptyFile(*m_files, u"C:\\deep\\er\\e.txt", error));
-    EXPECT_EQ(std::filesystem::file_size(Native('C', "deep/er/e.txt")), 0u);
-    MakeFile('C', "full", 100);
-    EXPECT_TRUE(CreateEmptyFile(*m_files, u"C:\\full", error));
-    EXPECT_EQ(std::filesystem::file_size(Native('C', "full")), 0u);
-}
-
 TEST_F(FileFunctions, DeleteClearsReadOnlyAndReportsFailures) {
     HostTexts texts(*m_texts, m_shared, m_trace);
     MakeFile('C', "ro", 1);
@@ -45,17 +19,6 @@ TEST_F(FileFunctions, DeleteClearsReadOnlyAndReportsFailures) {
     EXPECT_FALSE(Exists('C', "ro"));
     EXPECT_EQ(DeleteFileClearingReadOnly(*m_files, texts, u"C:\\ro"),
               "Delete \"C:\\ro\" fail, reason: " + platform::SystemErrorText(2));
-}
-
-TEST_F(FileFunctions, SetFileTimesTakesLocalTimes) {
-    MakeFile('C', "t", 1);
-    const platform::FileTime utc = platform::FileTimeFromUnix(1'600'000'000);
-    const platform::FileTime local = platform::LocalFileTimeFromFileTime(utc);
-    EXPECT_TRUE(SetFileTimes(*m_files, u"C:\\t", local, local, local, platform::attr::kReadOnly));
-    auto info = m_files->GetInfo("C:\\t");
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->lastWrite, utc);
-    EXPECT_TRUE(info->attributes & platform::attr::kReadOnly);
 }
 
 TEST_F(FileFunctions, TargetVolumeSpaceAndFlags) {

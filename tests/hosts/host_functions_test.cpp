@@ -113,19 +113,10 @@ TEST(PathFunctions, SamePathIgnoresCaseAndOneTrailingSeparator) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsSamePath(c.a, c.b), c.same) << c.a << " | " << c.b;
-        EXPECT_EQ(IsSamePath(platform::Utf16FromAnsi(c.a), platform::Utf16FromAnsi(c.b)), c.same);
     }
 }
 
-TEST(PathFunctions, JoinCutAndSeparators) {
-    EXPECT_EQ(JoinWide(u"C:\\a", u"b", true), u"C:\\a\\b");
-    EXPECT_EQ(JoinWide(u"C:\\a\\", u"b", false), u"C:\\a\\b");
-    std::u16string path = u"C:\\a\\b";
-    CutLastComponent(path);
-    EXPECT_EQ(path, u"C:\\a\\");
-    std::u16string root = u"C:\\";
-    CutLastComponent(root);
-    EXPECT_EQ(root, u"C:\\");
+TEST(PathFunctions, TrailingSeparators) {
     EXPECT_EQ(WithoutTrailingSeparator(std::string_view("C:\\")), "C:\\");
     EXPECT_EQ(WithoutTrailingSeparator(std::string_view("C:\\a\\")), "C:\\a");
     EXPECT_EQ(WithTrailingSeparator(std::string_view("C:\\a")), "C:\\a\\");
@@ -148,9 +139,7 @@ TEST(CopyContext, MapsPathsBelowTheSourceRootOnly) {
         {"C:\\Sr", ""},
     };
     for (const auto& c : cases) {
-        auto mapped = context.Map(c.source);
         auto wide = context.MapWide(platform::Utf16FromAnsi(c.source));
-        EXPECT_EQ(mapped.value_or(""), c.target) << c.source;
         EXPECT_EQ(wide.value_or(u""), platform::Utf16FromAnsi(c.target)) << c.source;
     }
     EXPECT_FALSE(context.MapWide(u"C:\\Src\\" + std::u16string(1100, u'x')));
@@ -251,23 +240,6 @@ TEST(HostSharedState, ErrorTextIsCutToTheBuffer) {
         pairs += u"\U0001F600";
     shared.SetErrorDesc(pairs);
     EXPECT_EQ(shared.ErrorDesc().size(), 756u);
-}
-
-TEST(HostSharedState, ReplyStaysSignalledUntilReset) {
-    HostSharedState shared;
-    EXPECT_FALSE(shared.WaitReply(std::chrono::milliseconds(0)));
-    shared.SignalReply(2, "exists");
-    EXPECT_TRUE(shared.WaitReply(std::chrono::milliseconds(0)));
-    EXPECT_TRUE(shared.WaitReply(std::chrono::milliseconds(0)));
-    EXPECT_EQ(shared.ReplyText(), "exists");
-    EXPECT_EQ(shared.m_FileOprStatus, 2);
-    shared.ResetReply();
-    EXPECT_FALSE(shared.ReplySignalled());
-    EXPECT_EQ(shared.ReplyText(), "");
-
-    shared.SignalAnswer(6);
-    EXPECT_EQ(shared.WaitAnswer(std::chrono::milliseconds(0)), 6);
-    EXPECT_EQ(shared.WaitAnswer(std::chrono::milliseconds(0)), std::nullopt);
 }
 
 } // namespace

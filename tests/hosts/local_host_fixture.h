@@ -3,11 +3,11 @@
 #include "app/language_texts.h"
 #include "app/platform_config_access.h"
 #include "app/trace.h"
-#include "hosts/headless_interaction.h"
 #include "hosts/host_shared_state.h"
 #include "hosts/local_host.h"
 #include "platform/drive_table.h"
 #include "platform/file_system.h"
+#include "support/headless_interaction.h"
 #include "support/scratch_dir.h"
 
 #include <cstdint>

@@ -32,17 +32,6 @@ TEST_F(LocalHostThreads, AbortSetOnAnotherThreadEndsTheCopy) {
     EXPECT_TRUE(Names('D', "").empty());
 }
 
-TEST_F(LocalHostThreads, ReplyAndAnswerCrossThreads) {
-    std::thread signaller([this] {
-        m_shared.SignalReply(0, "done");
-        m_shared.SignalAnswer(7);
-    });
-    EXPECT_TRUE(m_shared.WaitReply(std::chrono::minutes(1)));
-    EXPECT_EQ(m_shared.WaitAnswer(std::chrono::minutes(1)), 7);
-    signaller.join();
-    EXPECT_EQ(m_shared.ReplyText(), "done");
-}
-
 TEST_F(LocalHostThreads, HeadlessInteractionTakesQuestionsFromManyThreads) {
     std::vector<std::thread> askers;
     for (int i = 0; i < 4; ++i) {

@@ -249,19 +249,9 @@ TEST_F(PipeServerTest, MissingPipeFailsAtOnceWithNotFound) {
     EXPECT_EQ(platform::LastError(), platform::win32::kInvalidName);
 }
 
-TEST_F(PipeServerTest, DestinationIsTheArgumentElseTheDefaultElseTheCurrentName) {
+TEST_F(PipeServerTest, DestinationIsTheArgumentElseTheCurrentName) {
     EXPECT_EQ(m_client.Destination(""), m_name);
     EXPECT_EQ(m_client.Destination("\\\\.\\pipe\\Arg"), "\\\\.\\pipe\\Arg");
-    PipeSettings settings;
-    CNamedPipeServer withDefault(settings, m_trace, m_name, 100, 300);
-    EXPECT_EQ(withDefault.Destination(""), m_name);
-    EXPECT_EQ(settings.Get().name, kDefaultPipeName);
-    EXPECT_EQ(settings.Get().inputSize, 100u);
-    EXPECT_EQ(settings.Get().outputSize, 300u);
-    // A send without destination goes to the default.
-    std::string text;
-    ASSERT_EQ(withDefault.SendPipeRequest(kHeartbeat, text), 1);
-    EXPECT_EQ(text, "reply:" + kHeartbeat);
 }
 
 TEST_F(PipeServerTest, StopListenStopsThisListenerEvenWhenTheCurrentNameWasSwitched) {

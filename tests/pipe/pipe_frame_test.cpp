@@ -1,5 +1,6 @@
 #include "pipe/pipe_frame.h"
 #include "pipe/pipe_marker.h"
+#include "support/memory_pipe_stream.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -37,7 +37,6 @@ TEST(DynamicLibrary, FailuresSayWhy) {
 
 TEST(Version, ProgramVersionIsTheProjectVersion) {
     EXPECT_EQ(ProgramVersion(), (VersionQuad{6, 6, 11, 0}));
-    EXPECT_EQ(VersionText(ProgramVersion()), "6.6.11.0");
 }
 
 TEST(Version, ParsingFollowsTheVersionResourceRules) {

@@ -164,9 +164,6 @@ TEST_F(FileSystemTest, ReadWriteSeekTruncateWithLargeOffsets) {
     ASSERT_TRUE(file->Read(buffer, sizeof buffer, done));
     EXPECT_EQ(done, 4u);
     EXPECT_EQ(std::string(buffer, 4), "tail");
-    ASSERT_TRUE(file->Seek(10, SeekOrigin::Begin));
-    ASSERT_TRUE(file->SetEndOfFile());
-    EXPECT_EQ(file->Size(), 10u);
     EXPECT_TRUE(file->Flush());
     EXPECT_FALSE(file->Seek(-100, SeekOrigin::Begin));
     EXPECT_EQ(LastError(), win32::kInvalidParameter);

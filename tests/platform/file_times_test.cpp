@@ -27,7 +27,6 @@ TEST(FileTimes, UnixConversionsAreExact) {
     UnixFromFileTime(FileTimeFromUnix(1700000000, 123456700), seconds, nanoseconds);
     EXPECT_EQ(seconds, 1700000000);
     EXPECT_EQ(nanoseconds, 123456700u);
-    EXPECT_GT(CurrentFileTime(), FileTimeFromUnix(1700000000));
 }
 
 TEST(FileTimes, CalendarFieldsMatchKnownDates) {
@@ -42,10 +41,6 @@ TEST(FileTimes, CalendarFieldsMatchKnownDates) {
     EXPECT_EQ(leap.day, 29);
     EXPECT_EQ(leap.dayOfWeek, 2);
     EXPECT_EQ(leap.milliseconds, 123);
-    EXPECT_EQ(FileTimeFromCalendar(leap), FileTimeFromUnix(951782400) + 1230000);
-    EXPECT_FALSE(FileTimeFromCalendar({2001, 2, 0, 29, 0, 0, 0, 0}));
-    EXPECT_FALSE(FileTimeFromCalendar({1600, 12, 0, 31, 0, 0, 0, 0}));
-    EXPECT_FALSE(FileTimeFromCalendar({2024, 13, 0, 1, 0, 0, 0, 0}));
 }
 
 TEST(FileTimes, LocalTimeFollowsTheZoneRulesOfThatMoment) {

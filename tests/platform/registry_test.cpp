@@ -65,7 +65,6 @@ TEST_F(RegistryTest, OverwriteKeepsTheOriginalNameAndChangesType) {
     std::string text;
     EXPECT_FALSE(key->ReadText("ShowDebugString", text));
     EXPECT_EQ(LastError(), win32::kInvalidData);
-    EXPECT_EQ(key->ValueType("ShowDebugString"), RegistryValueType::Dword);
 }
 
 TEST_F(RegistryTest, MissingKeysAndValuesGiveTwo) {
@@ -78,29 +77,6 @@ TEST_F(RegistryTest, MissingKeysAndValuesGiveTwo) {
     EXPECT_FALSE(key->ReadText("none", text));
     EXPECT_EQ(LastError(), win32::kFileNotFound);
     EXPECT_FALSE(key->ReadDword("none", number));
-    EXPECT_FALSE(key->DeleteValue("none"));
-    EXPECT_EQ(LastError(), win32::kFileNotFound);
-    ASSERT_TRUE(key->WriteDword("x", 1));
-    EXPECT_TRUE(key->DeleteValue("X"));
-    EXPECT_FALSE(key->ReadDword("x", number));
-}
-
-TEST_F(RegistryTest, SubKeysParentsAndDeletion) {
-    for (const char* path :
-         {"Software\\Pontix\\6611", "Software\\Pontix\\Modules\\QRN001", "Software\\Other"})
-        ASSERT_TRUE(m_registry.OpenKey(Hive::CurrentUser, path, true));
-    // Parents exist implicitly, as keys do.
-    auto software = m_registry.OpenKey(Hive::CurrentUser, "\\software\\", false);
-    ASSERT_TRUE(software);
-    EXPECT_EQ(software->SubKeys(), (std::vector<std::string>{"Pontix", "Other"}));
-    auto pontix = m_registry.OpenKey(Hive::CurrentUser, "Software\\Pontix", false);
-    ASSERT_TRUE(pontix);
-    EXPECT_EQ(pontix->SubKeys(), (std::vector<std::string>{"6611", "Modules"}));
-
-    EXPECT_TRUE(m_registry.DeleteKey(Hive::CurrentUser, "SOFTWARE\\pontix"));
-    EXPECT_FALSE(m_registry.OpenKey(Hive::CurrentUser, "Software\\Pontix\\6611", false));
-    EXPECT_TRUE(m_registry.OpenKey(Hive::CurrentUser, "Software\\Other", false));
-    EXPECT_FALSE(m_registry.DeleteKey(Hive::CurrentUser, "Software\\Pontix"));
     EXPECT_EQ(LastError(), win32::kFileNotFound);
 }
 

@@ -17,7 +17,6 @@ TEST(TextEncoding, RoundTripsAcrossThePlanes) {
     for (const auto& text : samples) {
         const std::u16string wide = Utf16FromAnsi(text);
         EXPECT_EQ(AnsiFromUtf16(wide), text);
-        EXPECT_TRUE(IsValidAnsi(text));
     }
 }
 
@@ -44,7 +43,6 @@ TEST(TextEncoding, MalformedInputBecomesReplacementCharacters) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf16FromAnsi(c.bytes), c.wide);
-        EXPECT_FALSE(IsValidAnsi(c.bytes));
     }
     EXPECT_EQ(AnsiFromUtf16(u"x\xD800y"), "x\xEF\xBF\xBDy");
     EXPECT_EQ(AnsiFromUtf16(u"\xDC00"), "\xEF\xBF\xBD");

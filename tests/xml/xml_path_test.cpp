@@ -65,7 +65,6 @@ TEST(XmlPath, NumbersReadLikeAtoi) {
     EXPECT_EQ(msg.GetIntValue("B"), 0);
     EXPECT_EQ(msg.GetIntValue("C"), -7);
     EXPECT_EQ(msg.GetIntValue("Missing"), 0);
-    EXPECT_EQ(msg.GetLongValue("D"), 99999999999L);
 }
 
 TEST(XmlInsert, OnlyAZevmsgFragmentInsertsSiblings) {
@@ -76,8 +75,6 @@ TEST(XmlInsert, OnlyAZevmsgFragmentInsertsSiblings) {
     msg.Reset();
     EXPECT_TRUE(msg.SetXML("T", "<ZEVMSG><B>1</B><C k=\"v\">2</C></ZEVMSG>"));
     EXPECT_EQ(msg.GetXML(), "<ZEVMSG><T><B>1</B><C k=\"v\">2</C></T></ZEVMSG>");
-    EXPECT_TRUE(msg.InsertXMLAtRoot("<D>3</D>"));
-    EXPECT_EQ(msg.GetValue("D"), "3");
 }
 
 TEST(XmlInsert, MissingTargetIsNotCreated) {

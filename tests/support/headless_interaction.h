@@ -14,9 +14,9 @@ namespace pontix {
 
 class Trace;
 
-// The interaction of a program without a display: every question takes the safe default
-// (No for a confirmation, Cancel or No for a message box) unless an answer was queued for
-// it, is traced, and is recorded so tests can check what was asked.
+// The user of the hosts in tests: every question takes the safe default (No for a
+// confirmation, Cancel or No for a message box) unless an answer was queued for it, is
+// traced, and is recorded so the test can check what was asked.
 class HeadlessInteraction : public UserInteraction {
 public:
     enum class Asked { MessageBox, Replace, Delete };

@@ -1,4 +1,4 @@
-#include "platform/loopback_scsi_target.h"
+#include "support/loopback_scsi_target.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "hosts/headless_interaction.h"
+#include "support/headless_interaction.h"
 
 #include "app/trace.h"
 
