@@ -2,6 +2,7 @@
 
 #include "modules/module_text.h"
 #include "modules/poll_backoff.h"
+#include "platform/dynamic_library.h"
 #include "xml/tag_text.h"
 
 #include <algorithm>
@@ -97,6 +98,11 @@ bool CLibAgent::LoadLib(const std::string& path, int moduleNumber, std::string& 
     }
     auto module = std::make_shared<CDynamicLib>(m_options.m_resolve);
     if (!module->Load(path, moduleNumber)) {
+        // The loader's own words say why a file did not load (missing, not a library, a
+        // missing dependency); a file that loaded lacks the module's interface.
+        const std::string why = platform::DynamicLibrary::LoadError();
+        PX_TRACE(m_trace, TraceChannel::General, "PX::module %s not loaded: %s", path.c_str(),
+                 why.empty() ? "it does not answer the module interface" : why.c_str());
         std::lock_guard lock(m_failedLock);
         m_failed.push_back(std::move(module));
         return false;

@@ -13,6 +13,7 @@ thread_local std::string t_loadError;
 }
 
 std::optional<DynamicLibrary> DynamicLibrary::Load(const std::string& path) {
+    t_loadError.clear();
     if (path.empty()) {
         SetLastError(win32::kInvalidParameter);
         return std::nullopt;

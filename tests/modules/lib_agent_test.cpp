@@ -5,8 +5,10 @@
 #include "modules/module_text.h"
 
 #include <condition_variable>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace pontix::test {
@@ -65,8 +67,22 @@ TEST_F(LibAgentTest, ModulesThatDoNotAnswerTheInterfaceAreRefused) {
         EXPECT_EQ(menuText.empty(), !c.loads) << c.variant;
         ++number;
     }
+    // A registered file that is no library at all: the trace says what the loader said.
+    const auto bogus = folder / "QRN099.DLL";
+    std::ofstream(bogus) << "not a library";
+    const auto traceFile = dir.path() / "trace.log";
+    trace.SetFile(traceFile.string());
+    trace.SetSwitch(TraceChannel::General, true);
+    std::string menuText;
+    EXPECT_FALSE(agent.LoadLib(bogus.string(), 99, menuText));
+    std::stringstream traced;
+    traced << std::ifstream(traceFile).rdbuf();
+    EXPECT_NE(traced.str().find("QRN099.DLL not loaded: "), std::string::npos) << traced.str();
+    EXPECT_EQ(traced.str().find("not loaded: it does not answer"), std::string::npos)
+        << traced.str();
+
     EXPECT_EQ(agent.LoadedModules().size(), 2u);
-    EXPECT_EQ(agent.FailedCount(), 4u);
+    EXPECT_EQ(agent.FailedCount(), 5u);
 }
 
 TEST_F(LibAgentTest, AQueryNeedingALargerBufferIsAskedTwice) {
