@@ -1,5 +1,5 @@
 // How files are staged and sent between two pontix programs, driven with pontixctl: names
-// as long as a file name may be.
+// as long as a file name may be, and a source file that changes while it is being sent.
 #include "program_pair.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,19 @@ std::set<std::string> Names(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+// Whether grow.bin's staging file in the folder holds data: the file is open for sending and
+// its first block arrived.
+bool GrowBinArriving(const fs::path& folder) {
+    std::error_code failed;
+    for (const auto& entry : fs::directory_iterator(folder, failed)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".grow.bin.") && name.ends_with(".pxpart") &&
+            entry.file_size(failed) > 0)
+            return true;
+    }
+    return false;
 }
 
 std::string Repeat(const std::string& text, int times) {
@@ -58,6 +71,64 @@ TEST_F(StagedTransferEndToEnd, NamesOfUpTo255BytesGoBothWaysWhole) {
             << said;
         EXPECT_TRUE(ReadAll(m_pcA.c / down / name) == content);
         EXPECT_EQ(Names(m_pcA.c / down), std::set<std::string>{name});
+    }
+}
+
+// A source file appended to while it was being sent used to be reported as copied, and the
+// target held neither its old content nor its new one. Now that file fails with a text that
+// says why, the old target stays and no staging file is left: uploads of one file and of a
+// folder, and downloads of one file and of a folder, which the other PC serves.
+TEST_F(StagedTransferEndToEnd, ASourceThatChangesWhileItIsSentFailsThatFile) {
+    struct Case {
+        const char* name;
+        bool upload;
+        bool folder;
+    };
+    const Case cases[] = {
+        {"put-file", true, false},
+        {"put-folder", true, true},
+        {"get-file", false, false},
+        {"get-folder", false, true},
+    };
+    // About two seconds at the simulated USB 2.0 rate.
+    const std::string content = Pattern(100 * 1024 * 1024, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pc& source = c.upload ? m_pcA : m_pcB;
+        const Pc& target = c.upload ? m_pcB : m_pcA;
+        const fs::path sourceFolder = source.c / c.name;
+        const fs::path sourceFile = sourceFolder / "grow.bin";
+        WriteFile(sourceFile, content);
+        WriteFile(sourceFolder / "small.txt", "small");
+        const fs::path targetFolder = c.folder ? target.c / "to" / c.name : target.c / "to";
+        WriteFile(targetFolder / "grow.bin", "the old file");
+
+        std::vector<std::string> words = {c.upload ? "put" : "get", "--yes"};
+        const std::string remoteSource = std::string("C:\\") + c.name;
+        if (c.upload) {
+            words.push_back(c.folder ? sourceFolder.string() : sourceFile.string());
+            words.push_back("C:\\to");
+        } else {
+            words.push_back(c.folder ? remoteSource : remoteSource + "\\grow.bin");
+            words.push_back((target.c / "to").string());
+        }
+        CtlProcess copy = Ctl(words);
+        ASSERT_TRUE(WaitUntil([&] { return GrowBinArriving(targetFolder); }))
+            << copy.Out() << copy.Err();
+        std::ofstream(sourceFile, std::ios::binary | std::ios::app) << "appended";
+        EXPECT_EQ(copy.Finish(), 1) << copy.Out() << copy.Err();
+        EXPECT_NE(copy.Err().find("changed while it was being sent"), std::string::npos)
+            << copy.Out() << copy.Err();
+        const std::string kept = ReadAll(targetFolder / "grow.bin");
+        EXPECT_TRUE(kept == "the old file") << "the target holds " << kept.size() << " bytes";
+        // No staging file is left, once the receiving pontix has cleaned up.
+        EXPECT_TRUE(WaitUntil([&] {
+            for (const std::string& name : Names(targetFolder))
+                if (name.ends_with(".pxpart"))
+                    return false;
+            return true;
+        })) << ::testing::PrintToString(Names(targetFolder));
+        fs::remove_all(sourceFolder);
     }
 }
 
