@@ -85,6 +85,19 @@ std::optional<std::u16string> StagingPathFor(std::u16string_view target, std::ui
     return staging;
 }
 
+bool IsStagingName(std::u16string_view name) {
+    const std::size_t tail = 1 + kTokenDigits + kStagingSuffix.size();
+    if (name.size() < 1 + 1 + tail || name.front() != u'.' || !name.ends_with(kStagingSuffix))
+        return false;
+    const std::u16string_view token = name.substr(name.size() - tail, 1 + kTokenDigits);
+    if (token.front() != u'.')
+        return false;
+    for (const char16_t c : token.substr(1))
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')))
+            return false;
+    return true;
+}
+
 std::uint32_t CreateFolderChain(TransferFileStore& store, std::u16string_view folder) {
     // Walk up to the first folder that exists (or can be made), then come down again;
     // a path has fewer components than characters, which bounds the walk.

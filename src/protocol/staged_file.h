@@ -25,6 +25,10 @@ std::u16string_view NameOfPath(std::u16string_view path);
 // target has no name.
 std::optional<std::u16string> StagingPathFor(std::u16string_view target, std::uint32_t token);
 
+// Whether a file name (without its folder) is a staging name that StagingPathFor makes:
+// a dot, a name, a dot, eight upper-case hex digits and ".pxpart".
+bool IsStagingName(std::u16string_view name);
+
 // A token that nobody can foresee, so nobody can lay a file or a link in a staging file's way.
 std::uint32_t NewStagingToken();
 

@@ -1,7 +1,9 @@
 // How files are staged and sent between two pontix programs, driven with pontixctl: names
-// as long as a file name may be, and a source file that changes while it is being sent.
+// as long as a file name may be, staging files that ended transfers left behind, and a
+// source file that changes while it is being sent.
 #include "program_pair.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -72,6 +74,57 @@ TEST_F(StagedTransferEndToEnd, NamesOfUpTo255BytesGoBothWaysWhole) {
         EXPECT_TRUE(ReadAll(m_pcA.c / down / name) == content);
         EXPECT_EQ(Names(m_pcA.c / down), std::set<std::string>{name});
     }
+}
+
+// Staging files of transfers that were cut off (a kill -9 leaves them) used to stay for
+// ever. A transfer into their folder removes those nobody has written to for an hour, and
+// nothing else: not a fresh one that a running transfer may still write, not a user's file
+// of a similar name.
+TEST_F(StagedTransferEndToEnd, StaleStagingFilesGoWhenATransferToTheirFolderBegins) {
+    struct Planted {
+        const char* name;
+        bool old;
+        bool removed;
+    };
+    const Planted planted[] = {
+        {".report.pdf.0A1B2C3D.pxpart", true, true},
+        {".report.pdf.11223344.pxpart", false, false}, // fresh
+        {".report.pdf.0a1b2c3d.pxpart", true, false},  // not the token's upper-case digits
+        {".report.pdf.0A1B2C3.pxpart", true, false},   // seven digits
+        {".0A1B2C3D.pxpart", true, false},             // no name before the token
+        {"report.pdf.0A1B2C3D.pxpart", true, false},   // not hidden
+        {".report.pdf.0A1B2C3D.pxpart.bak", true, false},
+        {".notes.pxpart", true, false},
+    };
+    const auto plant = [&](const fs::path& folder) {
+        for (const Planted& file : planted) {
+            WriteFile(folder / file.name, "data of " + std::string(file.name));
+            if (file.old)
+                fs::last_write_time(folder / file.name,
+                                    fs::file_time_type::clock::now() - std::chrono::hours(2));
+        }
+        fs::create_directories(folder / ".folder.0A1B2C3D.pxpart");
+        fs::last_write_time(folder / ".folder.0A1B2C3D.pxpart",
+                            fs::file_time_type::clock::now() - std::chrono::hours(2));
+    };
+    const auto check = [&](const fs::path& folder) {
+        for (const Planted& file : planted)
+            EXPECT_EQ(fs::exists(folder / file.name), !file.removed) << folder / file.name;
+        EXPECT_TRUE(fs::is_directory(folder / ".folder.0A1B2C3D.pxpart"));
+    };
+    // An upload (written by the other PC's service) and a download (written here).
+    plant(m_pcB.c / "in");
+    plant(m_pcA.c / "back");
+    WriteFile(m_pcA.c / "new.txt", Pattern(100000, 1));
+    std::string said;
+    ASSERT_EQ(CtlStatus({"put", "--quiet", (m_pcA.c / "new.txt").string(), "C:\\in"}, &said), 0)
+        << said;
+    ASSERT_EQ(CtlStatus({"get", "--quiet", "C:\\in\\new.txt", (m_pcA.c / "back").string()}, &said),
+              0)
+        << said;
+    EXPECT_TRUE(ReadAll(m_pcA.c / "back" / "new.txt") == ReadAll(m_pcA.c / "new.txt"));
+    check(m_pcB.c / "in");
+    check(m_pcA.c / "back");
 }
 
 // A source file appended to while it was being sent used to be reported as copied, and the
