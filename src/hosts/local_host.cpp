@@ -82,7 +82,8 @@ CXML* FindElement(CXML& element, std::string_view name) {
 } // namespace
 
 CLocalHost::CLocalHost(const HostServices& services, RegistryAccess& registry)
-    : CBaseHost(services), m_registry(registry) {}
+    : CBaseHost(services), m_registry(registry), m_stagingFiles(services.m_files),
+      m_stagingSweeper(m_stagingFiles) {}
 
 std::u16string CLocalHost::WidePathOf(const std::string& path, const std::u16string& widePath) {
     return widePath.empty() ? platform::Utf16FromAnsi(path) : widePath;
@@ -447,6 +448,7 @@ std::string CLocalHost::CopyFileData(const std::u16string& source, const std::u1
     // A staging name of its own that nobody can foresee, made exclusively and never through
     // a link: another copy to the same target keeps its file, and nothing laid in the way
     // is written through.
+    m_stagingSweeper.SweepFolder(ParentOfPath(target));
     std::optional<std::u16string> staging;
     std::optional<platform::File> out;
     for (int attempt = 0; attempt < 8 && !out; ++attempt) {

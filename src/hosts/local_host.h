@@ -1,6 +1,8 @@
 #pragma once
 
 #include "hosts/base_host.h"
+#include "protocol/stale_staging.h"
+#include "protocol/transfer_file_store.h"
 
 #include <cstdint>
 #include <string>
@@ -66,6 +68,9 @@ private:
 
     RegistryAccess& m_registry;
     std::string m_documentsFolder;
+    // Removes staging files that ended copies left in the folder each copy writes into.
+    PlatformTransferFileStore m_stagingFiles;
+    StaleStagingSweeper m_stagingSweeper;
 };
 
 } // namespace pontix

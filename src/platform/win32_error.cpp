@@ -63,6 +63,16 @@ constexpr ErrnoPair kPairs[] = {
     {EAGAIN, win32::kNoData},
 };
 
+struct OwnText {
+    uint32_t code;
+    const char* text;
+};
+
+// Failures that no errno names, in this program's words.
+constexpr OwnText kOwnTexts[] = {
+    {win32::kFileChanged, "The file changed while it was being sent"},
+};
+
 } // namespace
 
 uint32_t Win32ErrorFromErrno(int err) {
@@ -88,6 +98,9 @@ int ErrnoFromWin32Error(uint32_t code) {
 }
 
 std::string SystemErrorText(uint32_t code) {
+    for (const auto& own : kOwnTexts)
+        if (own.code == code)
+            return own.text;
     const int err = ErrnoFromWin32Error(code);
     if (err == 0 && code != win32::kSuccess)
         return {};

@@ -50,6 +50,8 @@ constexpr uint32_t kNoData = 232;
 constexpr uint32_t kWaitTimeout = 258;
 constexpr uint32_t kDirectory = 267;
 constexpr uint32_t kOperationAborted = 995;
+// A file that changed while it was being read for sending.
+constexpr uint32_t kFileChanged = 1006;
 constexpr uint32_t kIoDevice = 1117;
 constexpr uint32_t kConnectionRefused = 1225;
 constexpr uint32_t kTimeout = 1460;
@@ -66,9 +68,10 @@ uint32_t Win32ErrorFromErrno(int err);
 // The errno counterpart of a Win32 code, 0 when there is none.
 int ErrnoFromWin32Error(uint32_t code);
 
-// The system's own text for a code: the Linux text (strerror) of its errno counterpart.
-// Code 0 gives the text of success; a code without a counterpart gives an empty text, so
-// the caller can compose its own fallback.
+// The system's own text for a code: the Linux text (strerror) of its errno counterpart, or
+// this program's text of a failure that no errno names (1006). Code 0 gives the text of
+// success; any other code without a counterpart gives an empty text, so the caller can
+// compose its own fallback.
 std::string SystemErrorText(uint32_t code);
 
 // The run-time library's own text of an errno value (thread-safe strerror).

@@ -46,6 +46,7 @@ std::uint32_t FileObject::OpenForSending(std::u16string path,
     m_timesName = std::move(timesName);
     m_mode = mode;
     m_size = info->size;
+    m_sourceWrite = info->lastWrite;
     m_blockCount = static_cast<std::uint32_t>(blocks);
     m_times.m_attributes = info->attributes;
     m_times.m_creationTime = TimeForPeer(info->creation, mode);
@@ -74,11 +75,23 @@ FileObject::ReadResult FileObject::ReadNextBlock(std::span<std::uint8_t> buffer)
         result.m_error = platform::win32::kHandleEof;
         return result;
     }
+    // Blocks of a file that is being written to would add up to neither its old content
+    // nor its new one.
+    if (ChangedSinceOpened()) {
+        result.m_error = platform::win32::kFileChanged;
+        return result;
+    }
     m_bytesDone += done;
     ++m_blocksDone;
     result.m_length = done;
     result.m_last = m_blocksDone >= m_blockCount;
     return result;
+}
+
+bool FileObject::ChangedSinceOpened() {
+    std::uint32_t error = 0;
+    const auto info = m_store.Info(m_path, error);
+    return !info || info->size != m_size || info->lastWrite != m_sourceWrite;
 }
 
 std::size_t FileObject::TimesMessageSize() const {

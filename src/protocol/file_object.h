@@ -50,7 +50,9 @@ public:
     };
     // Reads the next block into `buffer` (at least one block long). Reads exactly the
     // bytes the block must hold: a file that shrank since it was opened gives error 38
-    // rather than a short block that the other side would wait behind forever.
+    // rather than a short block that the other side would wait behind forever. A file
+    // whose size or modification time differs from those it had when it was opened, after
+    // the block is read, gives error 1006 (it changed while it was being sent).
     ReadResult ReadNextBlock(std::span<std::uint8_t> buffer);
 
     // The data message of the whole file as one block (batches), and the REQ_FILE_TIMES
@@ -89,12 +91,15 @@ public:
     bool Cancelled() const { return m_cancelled.load(); }
 
 private:
+    bool ChangedSinceOpened();
+
     TransferFileStore& m_store;
     FileObjectIds m_ids;
     std::u16string m_path;
     std::optional<std::u16string> m_timesName;
     PeerMode m_mode = PeerMode::Windows;
     std::uint64_t m_size = 0;
+    platform::FileTime m_sourceWrite = 0; // UTC, when the file was opened for sending
     std::uint32_t m_blockCount = 0;
     std::uint32_t m_blocksDone = 0;
     std::uint64_t m_bytesDone = 0; // also the read position

@@ -9,8 +9,41 @@ namespace pontix {
 
 namespace {
 
-constexpr std::size_t kStagingNameUnits = 80; // of the target's name
+// A file name holds at most 255 bytes; the staging name adds a dot before the target's name
+// and ".XXXXXXXX.pxpart" after it, so at most this much of the name is kept.
+constexpr std::size_t kNameMaxBytes = 255;
+constexpr std::u16string_view kStagingSuffix = u".pxpart";
+constexpr std::size_t kTokenDigits = 8;
+constexpr std::size_t kKeptNameBytes = kNameMaxBytes - 1 - 1 - kTokenDigits - kStagingSuffix.size();
 constexpr int kStagingAttempts = 8;
+
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// The longest start of `name` whose UTF-8 form fits `bytes`, cut between characters.
+std::u16string_view PrefixWithin(std::u16string_view name, std::size_t bytes) {
+    std::size_t used = 0;
+    std::size_t at = 0;
+    while (at < name.size()) {
+        const char16_t c = name[at];
+        std::size_t units = 1;
+        std::size_t length = c < 0x80 ? 1 : c < 0x800 ? 2 : 3; // a lone surrogate: U+FFFD
+        if (IsHighSurrogate(c) && at + 1 < name.size() && IsLowSurrogate(name[at + 1])) {
+            units = 2;
+            length = 4;
+        }
+        if (used + length > bytes)
+            break;
+        used += length;
+        at += units;
+    }
+    return name.substr(0, at);
+}
 
 bool IsSeparator(char16_t c) {
     return c == u'\\' || c == u'/';
@@ -39,12 +72,7 @@ std::optional<std::u16string> StagingPathFor(std::u16string_view target, std::ui
     std::u16string_view name = NameOfPath(target);
     if (name.empty() || name == u"." || name == u"..")
         return std::nullopt;
-    if (name.size() > kStagingNameUnits) {
-        std::size_t keep = kStagingNameUnits;
-        if (name[keep - 1] >= 0xD800 && name[keep - 1] <= 0xDBFF)
-            --keep; // a high surrogate without its pair
-        name = name.substr(0, keep);
-    }
+    name = PrefixWithin(name, kKeptNameBytes);
     char id[12];
     std::snprintf(id, sizeof id, "%08X", token);
     std::u16string staging(target.substr(0, target.size() - NameOfPath(target).size()));
@@ -53,8 +81,21 @@ std::optional<std::u16string> StagingPathFor(std::u16string_view target, std::ui
     staging += u'.';
     for (const char* c = id; *c != '\0'; ++c)
         staging += static_cast<char16_t>(*c);
-    staging += u".pxpart";
+    staging += kStagingSuffix;
     return staging;
+}
+
+bool IsStagingName(std::u16string_view name) {
+    const std::size_t tail = 1 + kTokenDigits + kStagingSuffix.size();
+    if (name.size() < 1 + 1 + tail || name.front() != u'.' || !name.ends_with(kStagingSuffix))
+        return false;
+    const std::u16string_view token = name.substr(name.size() - tail, 1 + kTokenDigits);
+    if (token.front() != u'.')
+        return false;
+    for (const char16_t c : token.substr(1))
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')))
+            return false;
+    return true;
 }
 
 std::uint32_t CreateFolderChain(TransferFileStore& store, std::u16string_view folder) {

@@ -20,9 +20,14 @@ std::u16string_view ParentOfPath(std::u16string_view path);
 std::u16string_view NameOfPath(std::u16string_view path);
 
 // A staging file's name: ".<name>.<token>.pxpart" in the target's folder, the token as
-// eight hex digits (long names are shortened, never splitting a surrogate pair). Nothing
-// when the target has no name.
+// eight hex digits. A long name is cut between two characters so that the staging name
+// fits in the 255 bytes of a file name, like any name the target can have. Nothing when the
+// target has no name.
 std::optional<std::u16string> StagingPathFor(std::u16string_view target, std::uint32_t token);
+
+// Whether a file name (without its folder) is a staging name that StagingPathFor makes:
+// a dot, a name, a dot, eight upper-case hex digits and ".pxpart".
+bool IsStagingName(std::u16string_view name);
 
 // A token that nobody can foresee, so nobody can lay a file or a link in a staging file's way.
 std::uint32_t NewStagingToken();

@@ -55,6 +55,26 @@ std::optional<platform::FileInfo> PlatformTransferFileStore::Info(std::u16string
     return info;
 }
 
+std::optional<std::vector<TransferFileStore::FolderEntry>>
+PlatformTransferFileStore::List(std::u16string_view folder, std::u16string_view pattern,
+                                std::uint32_t& error) {
+    std::u16string query(folder);
+    query += u'\\';
+    query += pattern;
+    auto find = m_files.FindFirst(query);
+    if (!find) {
+        if (platform::LastError() == platform::win32::kFileNotFound)
+            return std::vector<FolderEntry>{}; // nothing matches
+        Done(false, error);
+        return std::nullopt;
+    }
+    std::vector<FolderEntry> entries;
+    platform::FindData data;
+    while (find->Next(data))
+        entries.push_back({data.WideName(), data.info});
+    return entries;
+}
+
 bool PlatformTransferFileStore::ReadAt(std::u16string_view path, std::uint64_t offset,
                                        std::span<std::uint8_t> buffer, std::size_t& done,
                                        std::uint32_t& error) {

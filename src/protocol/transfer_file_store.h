@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pontix {
 
@@ -40,8 +41,17 @@ public:
 
     virtual ~TransferFileStore() = default;
 
+    struct FolderEntry {
+        std::u16string m_name; // without the folder
+        platform::FileInfo m_info;
+    };
+
     virtual std::optional<platform::FileInfo> Info(std::u16string_view path,
                                                    std::uint32_t& error) = 0;
+    // The entries of a folder whose names match a wildcard pattern ('*' and '?', ASCII case
+    // ignored); a folder without such entries gives an empty list.
+    virtual std::optional<std::vector<FolderEntry>>
+    List(std::u16string_view folder, std::u16string_view pattern, std::uint32_t& error) = 0;
     // Opens the file for the moment of one read: up to buffer.size() bytes at `offset`;
     // `done` is short only at the end of the file.
     virtual bool ReadAt(std::u16string_view path, std::uint64_t offset,
@@ -71,6 +81,8 @@ public:
     explicit PlatformTransferFileStore(const platform::FileSystem& files) : m_files(files) {}
 
     std::optional<platform::FileInfo> Info(std::u16string_view path, std::uint32_t& error) override;
+    std::optional<std::vector<FolderEntry>>
+    List(std::u16string_view folder, std::u16string_view pattern, std::uint32_t& error) override;
     bool ReadAt(std::u16string_view path, std::uint64_t offset, std::span<std::uint8_t> buffer,
                 std::size_t& done, std::uint32_t& error) override;
     std::unique_ptr<TransferWriteFile> OpenForWriting(std::u16string_view path, WriteMode mode,

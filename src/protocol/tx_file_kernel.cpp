@@ -3,6 +3,7 @@
 #include "platform/text_encoding.h"
 #include "platform/win32_error.h"
 #include "protocol/batch.h"
+#include "protocol/staged_file.h"
 #include "protocol/transfer_messages.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ constexpr std::size_t kSmallFilesPerPause = 50;
 TxFileKernel::TxFileKernel(Trace& trace, LinkQueues& queues, LinkState& state, TransferTable& table,
                            TransferFileStore& store, TxFileEvents& events)
     : m_trace(trace), m_queues(queues), m_state(state), m_table(table), m_store(store),
-      m_events(events), m_sendBuffer(kMaxDataBlockMessage) {}
+      m_events(events), m_sendBuffer(kMaxDataBlockMessage), m_sweeper(store) {}
 
 PeerMode TxFileKernel::Mode() const {
     return PeerModeFromOsClass(ModeBitsOf(static_cast<PeerMode>(m_state.peerMode.load())));
@@ -652,6 +653,8 @@ void TxFileKernel::Reset() {
 
 std::uint32_t TxFileKernel::WriteBlock(const ReceiveTarget& target, ByteView data,
                                        std::uint32_t blockNumber, std::uint32_t blockCount) {
+    if (blockNumber == 1)
+        m_sweeper.SweepFolder(ParentOfPath(target.m_path));
     std::lock_guard lock(m_receiveLock);
     auto it = m_receive.find(target.m_singleId);
     if (it == m_receive.end()) {

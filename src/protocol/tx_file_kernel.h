@@ -14,6 +14,7 @@
 #include "link/link_state.h"
 #include "protocol/file_object.h"
 #include "protocol/group_messages.h"
+#include "protocol/stale_staging.h"
 #include "protocol/transfer_table.h"
 #include "protocol/tx_file_events.h"
 
@@ -109,7 +110,8 @@ public:
     // Link down: every list emptied, files being received deleted.
     void Reset();
 
-    // Receive side. Block 1 opens the file (into its staging file); later blocks must
+    // Receive side. Block 1 opens the file (into its staging file, after removing staging
+    // files that ended transfers left in that folder); later blocks must
     // follow in order. On an error the partly written file is deleted and the file is
     // forgotten. 0 or the Windows error.
     std::uint32_t WriteBlock(const ReceiveTarget& target, ByteView data, std::uint32_t blockNumber,
@@ -194,6 +196,7 @@ private:
 
     mutable std::mutex m_receiveLock;
     std::map<std::uint32_t, std::unique_ptr<FileObject>> m_receive;
+    StaleStagingSweeper m_sweeper; // in the folder of each download that begins
 };
 
 } // namespace pontix

@@ -9,7 +9,7 @@
 namespace pontix {
 
 UploadWriter::UploadWriter(TransferFileStore& store, Trace& trace, Options options)
-    : m_store(store), m_trace(trace), m_options(options) {
+    : m_store(store), m_trace(trace), m_options(options), m_sweeper(store) {
     if (m_options.openAttempts == 0)
         m_options.openAttempts = 1;
 }
@@ -27,6 +27,8 @@ std::uint32_t UploadWriter::WriteBlock(const std::u16string& target, std::u16str
     if (!first && staging.empty())
         return platform::win32::kInvalidData; // the file was never begun
 
+    if (first)
+        m_sweeper.SweepFolder(ParentOfPath(target));
     std::uint32_t error = 0;
     std::unique_ptr<TransferWriteFile> file;
     for (unsigned attempt = 0; attempt < m_options.openAttempts; ++attempt) {

@@ -6,6 +6,7 @@
 
 #include "app/trace.h"
 #include "protocol/remote_command_set.h"
+#include "protocol/stale_staging.h"
 #include "protocol/transfer_file_store.h"
 
 #include <chrono>
@@ -28,7 +29,8 @@ public:
 
     // Writes block `blockNumber` of `blockCount` (counted from 1) of an upload into
     // `target`. Block 1 deletes any former `staging` file and creates a new one, whose path
-    // it leaves in `staging`; later blocks append to `staging`, and after the last the
+    // it leaves in `staging` (and removes staging files that ended transfers left in that
+    // folder); later blocks append to `staging`, and after the last the
     // staging file replaces the target. 0, or the Windows error (13 for a block number
     // outside 1..count); on an error the staging file is gone.
     std::uint32_t WriteBlock(const std::u16string& target, std::u16string& staging, ByteView data,
@@ -44,6 +46,7 @@ private:
     TransferFileStore& m_store;
     Trace& m_trace;
     Options m_options;
+    StaleStagingSweeper m_sweeper; // in the folder of each upload that begins
 };
 
 } // namespace pontix

@@ -41,6 +41,21 @@ TEST_F(LocalCopy, CopiesContentTimesAndAttributesWithoutLeftovers) {
     EXPECT_TRUE(m_ui->Questions().empty());
 }
 
+// A copy into a folder removes the staging files that copies cut off long ago left there,
+// and only those: not a fresh one, not a user's file of a similar name.
+TEST_F(LocalCopy, StaleStagingFilesInTheTargetFolderGo) {
+    MakeFile('C', "src/f.txt", 100);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const char* name : {".f.txt.0123ABCD.pxpart", ".f.txt.0123abcd.pxpart", ".f.pxpart"}) {
+        MakeFile('D', std::string("dst/") + name, 10);
+        std::filesystem::last_write_time(Native('D', std::string("dst/") + name), old);
+    }
+    MakeFile('D', "dst/.f.txt.99999999.pxpart", 10);
+    EXPECT_EQ(Copy("f.txt"), "");
+    EXPECT_THAT(Names('D', "dst"), ElementsAre(".f.pxpart", ".f.txt.0123abcd.pxpart",
+                                               ".f.txt.99999999.pxpart", "f.txt"));
+}
+
 TEST_F(LocalCopy, ReplacingALargerFileLeavesExactlyTheSmallerOne) {
     MakeFile('D', "dst/f.bin", 3 * CLocalHost::kCopyBlockBytes, 7);
     const auto smaller = MakeFile('C', "src/f.bin", 1000, 8);

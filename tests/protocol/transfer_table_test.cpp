@@ -1,6 +1,7 @@
 // The transfer table: one entry per single id, block order, and dropping with deletion,
 // which removes partly written data and nothing else.
 
+#include "platform/text_encoding.h"
 #include "protocol/staged_file.h"
 #include "protocol/transfer_table.h"
 #include "protocol/upload_writer.h"
@@ -91,10 +92,31 @@ TEST(TransferTableTest, DropByWhoGivesTheGroup) {
 TEST(StagedFileTest, StagingNameIsHiddenBesideTheTarget) {
     EXPECT_EQ(StagingPathFor(u"C:\\dir\\name.txt", 0x1A), u"C:\\dir\\.name.txt.0000001A.pxpart");
     EXPECT_FALSE(StagingPathFor(u"C:\\dir\\", 1));
-    const std::u16string longName(300, u'x');
-    const auto staging = StagingPathFor(u"C:\\d\\" + longName, 2);
-    ASSERT_TRUE(staging);
-    EXPECT_LT(staging->size(), 120u);
+}
+
+// Whatever name the target has (at most 255 bytes), its staging name fits too: the kept part
+// of the name is cut between two characters.
+TEST(StagedFileTest, StagingNamesOfLongNamesFitAFileName) {
+    const std::u16string cjk(80, u'\u65E5');     // 240 bytes
+    const std::u16string cjkFull(85, u'\u65E5'); // 255 bytes
+    std::u16string pairs;
+    for (int i = 0; i < 63; ++i)
+        pairs += u"\U0001F600"; // 252 bytes, four per pair
+    const std::u16string ascii(255, u'x');
+    for (const std::u16string& name : {cjk, cjkFull, pairs, ascii, u"a" + pairs}) {
+        const auto staging = StagingPathFor(u"C:\\d\\" + name, 0xABCDEF01);
+        ASSERT_TRUE(staging);
+        const std::u16string stagingName(NameOfPath(*staging));
+        EXPECT_LE(platform::AnsiFromUtf16(stagingName).size(), 255u);
+        EXPECT_EQ(platform::Utf16FromAnsi(platform::AnsiFromUtf16(stagingName)), stagingName)
+            << "a character was cut in two";
+        const std::u16string tail = u".ABCDEF01.pxpart";
+        ASSERT_GT(stagingName.size(), tail.size() + 1);
+        EXPECT_EQ(stagingName.substr(stagingName.size() - tail.size()), tail);
+        const std::u16string kept = stagingName.substr(1, stagingName.size() - tail.size() - 1);
+        EXPECT_EQ(name.substr(0, kept.size()), kept);
+        EXPECT_GE(platform::AnsiFromUtf16(kept).size(), 235u) << "no more is cut than needed";
+    }
 }
 
 TEST(StagedFileTest, StagingFilesAreNewFilesOfUnforeseeableNamesAndNeverLinks) {

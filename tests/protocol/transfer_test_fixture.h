@@ -38,6 +38,10 @@ public:
                                            std::uint32_t& error) override {
         return m_inner.Info(path, error);
     }
+    std::optional<std::vector<FolderEntry>>
+    List(std::u16string_view folder, std::u16string_view pattern, std::uint32_t& error) override {
+        return m_inner.List(folder, pattern, error);
+    }
     bool ReadAt(std::u16string_view path, std::uint64_t offset, std::span<std::uint8_t> buffer,
                 std::size_t& done, std::uint32_t& error) override {
         return m_inner.ReadAt(path, offset, buffer, done, error);
