@@ -1,5 +1,6 @@
 #include "platform/file_times.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace pontix::platform {
@@ -46,6 +47,12 @@ int64_t UnixSecondsFromFileTime(FileTime time) {
 void UnixFromFileTime(FileTime time, int64_t& seconds, uint32_t& nanoseconds) {
     seconds = UnixSecondsFromFileTime(time);
     nanoseconds = static_cast<uint32_t>(time % kFileTimeUnitsPerSecond) * 100;
+}
+
+FileTime CurrentFileTime() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    return FileTimeFromUnix(ns / 1000000000, static_cast<uint32_t>(ns % 1000000000));
 }
 
 FileTime LocalFileTimeFromFileTime(FileTime utc) {

@@ -19,6 +19,9 @@ void UnixFromFileTime(FileTime time, int64_t& seconds, uint32_t& nanoseconds);
 
 // FileTimeToLocalFileTime and LocalFileTimeToFileTime (through localtime_r / mktime).
 // A local time that does not exist (inside a spring-forward gap) is taken as standard time.
+// Now, as a FILETIME.
+FileTime CurrentFileTime();
+
 FileTime LocalFileTimeFromFileTime(FileTime utc);
 FileTime FileTimeFromLocalFileTime(FileTime local);
 
