@@ -120,23 +120,4 @@ std::string HostTexts::Format(std::string_view format,
     return result;
 }
 
-bool MapPeerError(PeerMode peer, uint32_t peerCode, uint32_t& win32Code) {
-    if (!IsPosixPeer(peer))
-        return false;
-    win32Code = peerCode;
-    switch (peerCode) {
-    case 2:
-        win32Code = platform::win32::kFileNotFound;
-        return true;
-    case 13:
-        win32Code = platform::win32::kAccessDenied;
-        return true;
-    case 17:
-        win32Code = platform::win32::kAlreadyExists;
-        return true;
-    default:
-        return true;
-    }
-}
-
 } // namespace pontix

@@ -62,8 +62,4 @@ private:
     Trace& m_trace;
 };
 
-// Maps an error number of a peer of another platform to its Win32 code: 2 gives 2, 13 gives
-// 5, 17 gives 183, other numbers stay as they are. False for a Windows peer.
-bool MapPeerError(PeerMode peer, uint32_t peerCode, uint32_t& win32Code);
-
 } // namespace pontix

@@ -249,14 +249,6 @@ bool CCKernel::UploadFiles(std::uint32_t multiId, const std::vector<UploadGroupF
     return true;
 }
 
-bool CCKernel::MakeFolders(std::uint32_t multiId, const std::vector<FileListEntry>& folders) {
-    ForgetComposedMessage();
-    FileListRequest request{kReqMakeFolders, multiId, {}};
-    for (const FileListEntry& folder : folders)
-        request.m_entries.push_back({folder.m_singleId, ToPeerPath(folder.m_path, Mode())});
-    return Send(BuildFileListRequest(request));
-}
-
 bool CCKernel::UploadCheck(std::uint32_t singleId, std::uint64_t totalSize, bool checkFileSystem,
                            const std::vector<FileListEntry>& targets) {
     ForgetComposedMessage();
@@ -334,11 +326,6 @@ ListingAnswer CCKernel::RemoteListing() const {
 std::vector<std::uint32_t> CCKernel::ExistingTargets() const {
     std::lock_guard lock(m_remoteLock);
     return m_existing;
-}
-
-std::vector<FailedTarget> CCKernel::FailedTargets() const {
-    std::lock_guard lock(m_remoteLock);
-    return m_failed;
 }
 
 void CCKernel::ClearRemoteDrives() {
@@ -972,8 +959,6 @@ bool CCKernel::HandleUploadCheck(ByteView message) {
     {
         std::lock_guard lock(m_remoteLock);
         m_existing = check->m_existing;
-        if (check->m_code == kRspUploadCheckEx)
-            m_failed = check->m_failed;
     }
     m_remoteReadOnly.store(check->m_serverReadOnly != 0);
     if (check->m_serverReadOnly != 0) {

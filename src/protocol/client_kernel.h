@@ -85,7 +85,6 @@ public:
     bool DownloadFiles(std::uint32_t multiId, const std::vector<DownloadItem>& items);
     // Announces the files, then has the transmit kernel send them.
     bool UploadFiles(std::uint32_t multiId, const std::vector<UploadGroupFile>& files);
-    bool MakeFolders(std::uint32_t multiId, const std::vector<FileListEntry>& folders);
     bool UploadCheck(std::uint32_t singleId, std::uint64_t totalSize, bool checkFileSystem,
                      const std::vector<FileListEntry>& targets);
     bool ModuleDownload(std::uint32_t multiId, std::uint16_t whoId, bool continueOnError,
@@ -117,7 +116,6 @@ public:
     std::vector<DriveRecord> RemoteDrives() const;
     ListingAnswer RemoteListing() const;
     std::vector<std::uint32_t> ExistingTargets() const;
-    std::vector<FailedTarget> FailedTargets() const;
     bool RemoteReadOnly() const { return m_remoteReadOnly.load(); }
     int ClientState() const { return m_clientState.load(); }
     bool LoggedIn() const { return m_loggedIn.load(); }
@@ -186,7 +184,6 @@ private:
     std::vector<DriveRecord> m_remoteDrives;
     ListingAnswer m_remoteListing;
     std::vector<std::uint32_t> m_existing;
-    std::vector<FailedTarget> m_failed;
 
     std::mutex m_receiveLock; // blocks and their completion, one at a time
 

@@ -67,18 +67,6 @@ bool CXML::AddChild(std::unique_ptr<CXML> child) {
     return true;
 }
 
-void CXML::AddAttribute(std::string name, std::string value) {
-    // The list stays sorted, so a binary search finds the same place as a walk would.
-    auto at = std::lower_bound(
-        m_attributes.begin(), m_attributes.end(), name,
-        [](const std::unique_ptr<CAttribute>& a, const std::string& n) { return a->Name() < n; });
-    if (at != m_attributes.end() && (*at)->Name() == name) {
-        (*at)->SetValue(std::move(value));
-        return;
-    }
-    m_attributes.insert(at, std::make_unique<CAttribute>(std::move(name), std::move(value)));
-}
-
 void CXML::SortAppendedAttributes() {
     std::stable_sort(m_attributes.begin(), m_attributes.end(),
                      [](const std::unique_ptr<CAttribute>& a,

@@ -66,8 +66,6 @@ public:
     CXML* FindChild(std::string_view name, int defaultIndex);
     // Refuses (and records "No Valid Tag Name") a child without a name.
     bool AddChild(std::unique_ptr<CXML> child);
-    // Replaces the value of an attribute of the same name, else inserts in name order.
-    void AddAttribute(std::string name, std::string value);
     // Deep copy of name, text, source file name, attributes and children.
     std::unique_ptr<CXML> Clone() const;
     // Drops attributes, children and text; keeps the name.
@@ -86,8 +84,8 @@ private:
     friend class XmlReader;
 
     // Sorts attributes appended in input order by name, keeping the last value of a
-    // repeated name, as one AddAttribute after another would; O(n log n) where inserting
-    // each in place costs O(n^2) on an element with many attributes.
+    // repeated name: O(n log n), where inserting each in its place cost O(n^2) on an element
+    // with many attributes.
     void SortAppendedAttributes();
 
     std::vector<std::unique_ptr<CXML>> m_children;

@@ -213,6 +213,7 @@ TEST_F(RemoteFileE2e, DataBlocksWriteOnlyTheUploadsAndDownloadsTheyBelongTo) {
 
     // A sends blocks of its own making: with B's upload id, in both directions, and with an
     // id nobody gave out.
+    ASSERT_TRUE(b->Table().Contains(id)) << "the upload was over before the blocks were sent";
     const std::vector<std::uint8_t> forged(100, 0x5A);
     for (const std::uint8_t code : {kReqUploadData, kRspFileData})
         for (const std::uint32_t forgedId : {id, 999u})
@@ -220,7 +221,6 @@ TEST_F(RemoteFileE2e, DataBlocksWriteOnlyTheUploadsAndDownloadsTheyBelongTo) {
     // B makes the folder after it handled the blocks.
     ASSERT_TRUE(a->Client().MakeFolder(ServiceInstance::Windows("marker"), 5));
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(b->Native("marker")); }));
-    EXPECT_TRUE(b->Table().Contains(id)) << "the upload was over before the blocks came";
     EXPECT_EQ(b->ReadFile("src/big"), source) << "B's own source was written by A";
     EXPECT_EQ(b->Names("src"), std::vector<std::string>{"big"});
 

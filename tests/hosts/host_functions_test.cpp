@@ -210,14 +210,6 @@ TEST_F(HostTextsTest, PeerErrorsOfOtherPlatforms) {
     EXPECT_EQ(m_texts.FormatErrMsg(112, false, PeerMode::BigEndianPosix),
               platform::SystemErrorText(112));
     EXPECT_EQ(m_texts.FormatErrMsg(87, false, PeerMode::Windows), platform::SystemErrorText(87));
-
-    uint32_t code = 0;
-    EXPECT_FALSE(MapPeerError(PeerMode::Windows, 2, code));
-    const std::pair<uint32_t, uint32_t> mapped[] = {{2, 2}, {13, 5}, {17, 183}};
-    for (auto [peer, win32] : mapped) {
-        ASSERT_TRUE(MapPeerError(PeerMode::LittleEndianPosix, peer, code));
-        EXPECT_EQ(code, win32);
-    }
 }
 
 TEST_F(HostTextsTest, ExceptionTextAndFormat) {
