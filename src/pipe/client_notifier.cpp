@@ -38,6 +38,11 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + separator + name;
 }
 
+// Whether a sent request's reply did not come in time (PipeTransact's report).
+bool ReplyTimedOut(bool sent) {
+    return sent && platform::LastError() == platform::win32::kSemTimeout;
+}
+
 std::string FileNamePart(const std::string& path) {
     const auto cut = path.find_last_of("\\/");
     return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -46,10 +51,14 @@ std::string FileNamePart(const std::string& path) {
 } // namespace
 
 ClientNotifier::ClientNotifier(Trace& trace, ServiceState& state, ServiceLink& link,
-                               RegistryAccess& registry, uint32_t bufferSize)
+                               RegistryAccess& registry, uint32_t bufferSize, ClientWaits waits)
     : m_trace(trace), m_state(state), m_link(link), m_registry(registry), m_bufferSize(bufferSize),
-      m_settings(PipeParams{kSuiteNotifyPipe, bufferSize, bufferSize}), m_sender(m_settings, trace),
-      m_busyWaitMs(kPipeBusyWaitMs), m_linkNoticeThread([this] { LinkNoticeLoop(); }) {}
+      m_waits(waits), m_settings(PipeParams{kSuiteNotifyPipe, bufferSize, bufferSize}),
+      m_sender(m_settings, trace), m_busyWaitMs(waits.m_busyMs),
+      m_linkNoticeThread([this] { LinkNoticeLoop(); }) {
+    m_sender.SetBusyWaitMs(waits.m_busyMs);
+    m_sender.SetReplyWaitMs(waits.m_replyMs);
+}
 
 ClientNotifier::~ClientNotifier() {
     {
@@ -93,12 +102,11 @@ bool ClientNotifier::WaitLinkNoticesSent(uint32_t timeoutMs) {
     });
 }
 
-bool ClientNotifier::SendLinkNotice(const std::string& pipe, const std::string& text,
-                                    std::string& reply) {
+bool ClientNotifier::Exchange(const std::string& pipe, const std::string& text, std::string& reply,
+                              uint32_t replyWaitMs) {
     PipeReply answer;
-    const uint32_t wait = m_busyWaitMs.load();
     const bool sent = PipeTransact(pipe, MarkedMessage(kServiceMarkerKind, text), &answer,
-                                   m_settings.Get().outputSize, wait, wait);
+                                   m_settings.Get().outputSize, m_busyWaitMs.load(), replyWaitMs);
     reply = sent ? answer.Text() : std::string();
     return sent;
 }
@@ -136,7 +144,7 @@ void ClientNotifier::RemoteOnline() {
             if (m_stopLinkNotices.load())
                 break;
             std::string reply;
-            if (!SendLinkNotice(pipe, kOnlineNotice, reply))
+            if (!Exchange(pipe, kOnlineNotice, reply, m_busyWaitMs.load()))
                 ForgetWhenGone(pipe);
         }
         m_settings.SetPipeName(kSuiteNotifyPipe);
@@ -164,7 +172,7 @@ void ClientNotifier::RemoteOffline() {
                          "nTimeout: %d",
                          pipe.c_str(), attempt);
                 std::string reply;
-                sentOnce = SendLinkNotice(pipe, text, reply) || sentOnce;
+                sentOnce = Exchange(pipe, text, reply, m_busyWaitMs.load()) || sentOnce;
                 if (reply.find(kSuccess) != std::string::npos)
                     break;
                 if (attempt == 0)
@@ -230,8 +238,15 @@ std::optional<int> ClientNotifier::AskConfirmation(const std::string& message,
         question.SetValue("NP_Copy_Confirmation_MutipleOpr", "Y");
     const std::string destination = NoticeDestination();
     std::string reply;
-    Request(destination, question.GetXML(), reply);
+    const bool asked = Exchange(destination, question.GetXML(), reply, m_waits.m_questionMs);
+    const bool timedOut = ReplyTimedOut(asked);
     AfterSend(destination);
+    if (timedOut) {
+        // Nobody said to replace: keep the target and end the copy.
+        m_trace.Printf("Pontix: no answer from %s to the replace question \"%s\" in time: cancel",
+                       destination.c_str(), message.c_str());
+        return kConfirmCancel;
+    }
     if (reply.empty())
         return std::nullopt;
     CXMLMsg answer;
@@ -282,10 +297,16 @@ int ClientNotifier::ShowMessageBox(const std::string& title, const std::string& 
              m_state.NoticePipe().c_str(), content.c_str());
     const std::string destination = NoticeDestination();
     std::string reply;
-    Request(destination, text, reply);
+    const bool asked = Exchange(destination, text, reply, m_waits.m_questionMs);
+    const bool timedOut = ReplyTimedOut(asked);
     AfterSend(destination);
+    if (timedOut) {
+        m_trace.Printf("Pontix: no answer from %s to the message \"%s\" in time",
+                       destination.c_str(), content.c_str());
+        return -1;
+    }
     if (reply.empty())
-        Request(kSuiteNotifyPipe, text, reply);
+        Exchange(kSuiteNotifyPipe, text, reply, m_waits.m_questionMs);
     if (reply.empty())
         return -1;
     CXMLMsg answer;

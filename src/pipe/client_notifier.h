@@ -3,6 +3,7 @@
 #include "app/registry_access.h"
 #include "app/trace.h"
 #include "pipe/named_pipe_server.h"
+#include "pipe/pipe_client.h"
 #include "pipe/pipe_settings.h"
 #include "pipe/service_link.h"
 #include "pipe/service_state.h"
@@ -22,6 +23,17 @@ namespace pontix {
 // The pipe of the suite that hears every notice nobody else takes.
 inline constexpr const char* kSuiteNotifyPipe = "\\\\.\\pipe\\ZEV_KestruneGoInterCopyNotify";
 
+// How long the notices wait for a client program.
+struct ClientWaits {
+    // For a busy pipe to take the connection.
+    uint32_t m_busyMs = kPipeBusyWaitMs;
+    // For the reply to a request that the program answers by itself.
+    uint32_t m_replyMs = kPipeReplyWaitMs;
+    // For the reply to a question that a person answers through the program (a replace
+    // confirmation, a message box): one hour.
+    uint32_t m_questionMs = 60 * 60 * 1000;
+};
+
 // Answers to a replace confirmation.
 enum CopyConfirmCode : int {
     kConfirmCancel = 1,
@@ -40,10 +52,13 @@ enum CopyConfirmCode : int {
 // holds up neither the caller nor, for long, the others. A registered pipe that no longer
 // exists when such a notice is sent is dropped from the registered pipes (its program is gone;
 // it registers again when it comes back).
+//
+// Every reply is awaited for a bounded time (waits): a client program that takes a request and
+// never answers holds the thread that asked no longer than that.
 class ClientNotifier {
 public:
     ClientNotifier(Trace& trace, ServiceState& state, ServiceLink& link, RegistryAccess& registry,
-                   uint32_t bufferSize);
+                   uint32_t bufferSize, ClientWaits waits = {});
     ClientNotifier(const ClientNotifier&) = delete;
     ClientNotifier& operator=(const ClientNotifier&) = delete;
     // Notices not yet sent are dropped; one being sent ends within its bounded waits.
@@ -56,7 +71,9 @@ public:
     // total and current are the progress bar's values (1000 and thousandths).
     void CopyProgress(const std::string& text, const std::u16string& wideText,
                       const std::string& elapsedText, std::uint64_t total, std::uint64_t current);
-    // One of CopyConfirmCode; replace all when nobody answers.
+    // One of CopyConfirmCode; replace all when nobody answers (no client, an empty reply or none
+    // of the four answers), cancel when a client took the question and its reply did not come
+    // within the question wait: a client that stays silent never has a file replaced.
     int ConfirmCopy(const std::string& message, const std::optional<std::u16string>& wideMessage,
                     bool severalItems);
     // The same, but nothing when no client answered with one of the four answers.
@@ -66,7 +83,8 @@ public:
     // 1 (and the hosts' abort flag set) when the user pressed cancel in the client program.
     int PollUserCancel();
     // The button the client's user chose, or -1 when no client answered. wideContent, when
-    // not empty, is the content in its own wide form.
+    // not empty, is the content in its own wide form. A box whose answer did not come within
+    // the question wait is not shown again on the suite's pipe.
     int ShowMessageBox(const std::string& title, const std::string& content, std::uint32_t type,
                        const std::u16string& wideContent = {});
     void NoticeBadConnection();
@@ -75,7 +93,8 @@ public:
     // True when the client accepted the block.
     bool SendPipelineData(const void* data, std::size_t length);
 
-    // Sends a ZEVMSG text with the service marker and reads the reply text.
+    // Sends a ZEVMSG text with the service marker and reads the reply text, awaited up to the
+    // reply wait.
     bool Request(const std::string& pipe, const std::string& text, std::string& reply);
     bool Post(const std::string& pipe, const std::string& text);
     // How long a send waits for a busy pipe.
@@ -92,8 +111,10 @@ private:
     void AfterSend(const std::string& destination);
     void QueueLinkNotice(std::function<void()> send);
     void LinkNoticeLoop();
-    // One link notice to a registered pipe; false when it could not be sent.
-    bool SendLinkNotice(const std::string& pipe, const std::string& text, std::string& reply);
+    // One exchange with a pipe whose reply is awaited up to replyWaitMs; false when the text
+    // could not be sent. The last error tells a reply that did not come in time (121).
+    bool Exchange(const std::string& pipe, const std::string& text, std::string& reply,
+                  uint32_t replyWaitMs);
     // After a failed send: a pipe that does not exist leaves the registered pipes.
     void ForgetWhenGone(const std::string& pipe);
 
@@ -102,6 +123,7 @@ private:
     ServiceLink& m_link;
     RegistryAccess& m_registry;
     uint32_t m_bufferSize;
+    const ClientWaits m_waits;
     PipeSettings m_settings;
     CNamedPipeServer m_sender;
 

@@ -132,8 +132,9 @@ std::string CNamedPipeServer::Destination(const std::string& destination) const 
 
 int CNamedPipeServer::SendPipeMessage(std::string_view text, PipeReply& reply,
                                       const std::string& destination, int markerKind) {
-    const bool sent = PipeTransact(Destination(destination), MarkedMessage(markerKind, text),
-                                   &reply, m_settings.Get().outputSize, m_busyWaitMs.load());
+    const bool sent =
+        PipeTransact(Destination(destination), MarkedMessage(markerKind, text), &reply,
+                     m_settings.Get().outputSize, m_busyWaitMs.load(), m_replyWaitMs.load());
     return sent ? 1 : 0;
 }
 
@@ -158,7 +159,7 @@ int CNamedPipeServer::SendPipeData(const void* data, size_t length, void* reply,
     const bool wantReply = reply != nullptr && replySize > 0;
     PipeReply received;
     if (!PipeTransact(Destination(destination), message, wantReply ? &received : nullptr, replySize,
-                      m_busyWaitMs.load()))
+                      m_busyWaitMs.load(), m_replyWaitMs.load()))
         return 0;
     if (wantReply) {
         const size_t total = static_cast<size_t>(std::min<uint64_t>(received.size, replySize));

@@ -52,7 +52,8 @@ public:
     }
 
     // Sends the marker and the text; the reply text is the reply up to its first zero byte.
-    // 1 when sent, 0 when not (last error set).
+    // 1 when sent, 0 when not (last error set). The reply is awaited no longer than the reply
+    // wait; one that did not come in time is empty, with the last error 121 (see PipeTransact).
     int SendPipeRequest(std::string_view text, std::string& replyText,
                         const std::string& destination = {}, int markerKind = kServiceMarkerKind);
     // The same with the reply as content and full length.
@@ -73,6 +74,8 @@ public:
 
     // How long sends wait for a busy pipe (25 s unless changed).
     void SetBusyWaitMs(uint32_t ms) { m_busyWaitMs.store(ms); }
+    // How long sends wait for the reply (25 s unless changed).
+    void SetReplyWaitMs(uint32_t ms) { m_replyWaitMs.store(ms); }
     // Lets only this user's programs in (the default is this process's user).
     void SetAllowedPeerUid(uint32_t uid) { m_listener.SetAllowedPeerUid(uid); }
 
@@ -86,6 +89,7 @@ private:
     PipeSettings& m_settings;
     PipeServiceHandler* m_service;
     std::atomic<uint32_t> m_busyWaitMs{kPipeBusyWaitMs};
+    std::atomic<uint32_t> m_replyWaitMs{kPipeReplyWaitMs};
     PipeListener m_listener;
     std::unique_ptr<platform::Thread> m_thread;
     platform::Event m_listenerEnded{platform::Event::Reset::Manual, true};

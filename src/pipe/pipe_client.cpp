@@ -55,9 +55,22 @@ bool PipeTransact(const std::string& pipeName, std::string_view message, PipeRep
 
     // Unless bounded, the wait ends only when the service answers or the listener goes away:
     // a service may take as long as a copy runs.
-    if (reply != nullptr && replyLimit > 0 &&
-        ReadReply(stream, replyLimit, *reply, WaitMs(replyWaitMs)) != FrameResult::Ok)
-        *reply = PipeReply{};
+    uint32_t outcome = platform::win32::kSuccess;
+    if (reply != nullptr && replyLimit > 0) {
+        switch (ReadReply(stream, replyLimit, *reply, WaitMs(replyWaitMs))) {
+        case FrameResult::Ok:
+            break;
+        case FrameResult::Timeout:
+            *reply = PipeReply{};
+            outcome = platform::win32::kSemTimeout;
+            break;
+        default:
+            *reply = PipeReply{};
+            outcome = platform::win32::kBrokenPipe;
+            break;
+        }
+    }
+    platform::SetLastError(outcome);
     return true;
 }
 

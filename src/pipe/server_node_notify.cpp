@@ -63,23 +63,75 @@ CServerNodeNotify::CServerNodeNotify(Trace& trace, ServiceState& state, ServiceL
       m_registry(registry), m_host(host), m_logonChecks(logonChecks), m_flags(flags) {}
 
 CServerNodeNotify::~CServerNodeNotify() {
+    m_stopping.store(true);
     JoinWorkers();
 }
 
 void CServerNodeNotify::JoinWorkers() {
-    std::vector<std::thread> workers;
+    std::list<Worker> workers;
     {
         std::lock_guard lock(m_workersLock);
         workers.swap(m_workers);
     }
     for (auto& worker : workers)
-        if (worker.joinable())
-            worker.join();
+        if (worker.m_thread.joinable())
+            worker.m_thread.join();
+}
+
+std::size_t CServerNodeNotify::WorkerCount() const {
+    std::lock_guard lock(m_workersLock);
+    return m_workers.size();
 }
 
 void CServerNodeNotify::StartWorker(std::function<void()> work) {
-    std::lock_guard lock(m_workersLock);
-    m_workers.emplace_back(std::move(work));
+    std::list<Worker> finished;
+    {
+        std::lock_guard lock(m_workersLock);
+        for (auto it = m_workers.begin(); it != m_workers.end();) {
+            const auto next = std::next(it);
+            if (it->m_done->load())
+                finished.splice(finished.end(), m_workers, it);
+            it = next;
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_workers.push_back(Worker{std::thread([work = std::move(work), done] {
+                                       work();
+                                       done->store(true);
+                                   }),
+                                   done});
+    }
+    // A long-running program would otherwise keep every thread it ever started.
+    for (auto& worker : finished)
+        worker.m_thread.join();
+}
+
+void CServerNodeNotify::QueueForPipe(const std::string& pipe, std::function<void()> work) {
+    bool start = false;
+    {
+        std::lock_guard lock(m_pipeQueuesLock);
+        auto [queue, fresh] = m_pipeQueues.try_emplace(pipe);
+        queue->second.push_back(std::move(work));
+        start = fresh;
+    }
+    if (start)
+        StartWorker([this, pipe] { DrainPipe(pipe); });
+}
+
+void CServerNodeNotify::DrainPipe(const std::string& pipe) {
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(m_pipeQueuesLock);
+            auto queue = m_pipeQueues.find(pipe);
+            if (m_stopping.load() || queue->second.empty()) {
+                m_pipeQueues.erase(queue);
+                return;
+            }
+            work = std::move(queue->second.front());
+            queue->second.pop_front();
+        }
+        work();
+    }
 }
 
 void CServerNodeNotify::DoRemoteRequest(const std::string& request) {
@@ -190,11 +242,17 @@ void CServerNodeNotify::ForwardToClient(const std::string& request, std::string 
     }
     if (pipe.empty())
         pipe = kSuiteNotifyPipe;
+    QueueForPipe(pipe,
+                 [this, request, pipe, driveUpdate] { HandOver(request, pipe, driveUpdate); });
+}
+
+void CServerNodeNotify::HandOver(const std::string& request, const std::string& pipe,
+                                 bool driveUpdate) {
     const std::string forwarded = ForwardedRequestText(request);
     bool handled = false;
     std::string reply;
     if (driveUpdate) {
-        StartWorker([this, forwarded, pipe] { m_notifier.Post(pipe, forwarded); });
+        m_notifier.Post(pipe, forwarded);
         handled = true;
     } else if (m_notifier.Request(pipe, forwarded, reply)) {
         CXMLMsg answer;

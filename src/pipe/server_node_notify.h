@@ -14,8 +14,14 @@
 #include "pipe/service_state.h"
 #include "pipe/u_channel.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <list>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -59,17 +65,24 @@ public:
                       CredentialGate& logonChecks, SystemFlags flags = {});
     CServerNodeNotify(const CServerNodeNotify&) = delete;
     CServerNodeNotify& operator=(const CServerNodeNotify&) = delete;
-    // Waits for the worker threads (each does one send).
+    // Requests for client programs not yet handed over are dropped; the workers end within
+    // the bounded waits of the one they are on.
     ~CServerNodeNotify();
 
-    // One request text from the other PC; runs on the link's receive thread.
+    // One request text from the other PC; runs on the link's receive thread. Whatever waits
+    // for a client program (or a password check) runs on a worker, so that the link's other
+    // messages never queue behind a client that is slow to answer. The requests for one client
+    // pipe reach it one after another in the order they came; each pipe has its own worker.
     void DoRemoteRequest(const std::string& request);
 
     // The bridge was removed and the program ends: tells the registered client programs.
     void NotifyPXIsExitDueToDeviceIsRemoved();
 
-    // Waits for the worker threads started so far.
+    // Waits for the worker threads started so far (and the requests queued for them).
     void JoinWorkers();
+    // Worker threads started and not yet joined: the finished ones are joined when the next
+    // one starts.
+    std::size_t WorkerCount() const;
 
     // The notice a registered client program gets when the bridge was removed: the window
     // message the program would have posted, as a pipe notice.
@@ -84,6 +97,11 @@ private:
     void AnswerPrivileges(const std::string& pipe);
     void InvokeApp(const std::string& request, const std::string& pipe);
     void ForwardToClient(const std::string& request, std::string pipe);
+    // Hands the client pipe's next request over; runs on that pipe's worker.
+    void HandOver(const std::string& request, const std::string& pipe, bool driveUpdate);
+    // Queues work for a client pipe, starting its worker when none runs.
+    void QueueForPipe(const std::string& pipe, std::function<void()> work);
+    void DrainPipe(const std::string& pipe);
     void InvokeNetworkModeProgram(const std::string& request, const std::string& pipe);
     void MoveFileToTrash(const std::string& request);
     void CollectDriveInfo();
@@ -98,8 +116,18 @@ private:
     RemoteRequestHost& m_host;
     CredentialGate& m_logonChecks;
     SystemFlags m_flags;
-    std::mutex m_workersLock;
-    std::vector<std::thread> m_workers;
+
+    struct Worker {
+        std::thread m_thread;
+        std::shared_ptr<std::atomic<bool>> m_done;
+    };
+    mutable std::mutex m_workersLock;
+    std::list<Worker> m_workers;
+
+    // The work queued for each client pipe that has a worker draining it.
+    std::mutex m_pipeQueuesLock;
+    std::map<std::string, std::deque<std::function<void()>>> m_pipeQueues;
+    std::atomic<bool> m_stopping{false};
 };
 
 // The forwarded form of a request for the listening client program.

@@ -4,10 +4,15 @@
 // is fetched by PC A and loaded there only when PC A's user accepts the other PC's
 // modules; a client program on PC A asks one listening on PC B and gets its answer, and
 // PC B answers a question it serves itself.
+#include "pipe/pipe_frame.h"
+#include "platform/unix_socket.h"
 #include "program_pair.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace pontix::test {
 namespace {
@@ -210,6 +215,66 @@ TEST_F(ProgramModulesEndToEnd, AClientOnTheOtherPcAnswersAndBServesWhatItKnowsIt
     ASSERT_TRUE(platform::SendTerminationSignal(idle.process->Pid()));
     EXPECT_EQ(idle.Finish(), 0) << idle.Err();
     EXPECT_FALSE(fs::exists(m_pcA.run / "pipe" / "E2E_Idle"));
+}
+
+// A client program that takes every request on its pipe and never answers; its connections
+// close when it ends.
+class SilentClient {
+public:
+    explicit SilentClient(const fs::path& pipe) {
+        fs::create_directories(pipe.parent_path());
+        uint32_t error = 0;
+        m_socket = platform::UnixSocket::Listen(pipe.string(), error);
+        EXPECT_TRUE(m_socket.Valid()) << error;
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~SilentClient() {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    int Taken() const { return m_taken.load(); }
+
+private:
+    void Serve() {
+        const auto greeting = EncodeGreeting(PipeGreeting{kGreetingAccepted, 1 << 16});
+        while (!m_stop.load()) {
+            uint32_t error = 0;
+            platform::UnixSocket client = m_socket.Accept(200, error);
+            if (!client.Valid())
+                continue;
+            client.WriteExact(greeting.data(), greeting.size(), 5000);
+            m_held.push_back(std::move(client));
+            ++m_taken;
+        }
+    }
+
+    platform::UnixSocket m_socket;
+    std::vector<platform::UnixSocket> m_held;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_taken{0};
+    std::thread m_thread;
+};
+
+TEST_F(ProgramModulesEndToEnd, AClientProgramThatNeverAnswersHoldsUpNeitherListingsNorCopies) {
+    const std::string data = Pattern(300000, 11);
+    WriteFile(m_pcB.c / "held" / "data.bin", data);
+    SilentClient silent(m_pcB.run / "pipe" / "E2E_Silent");
+    // Several requests for B's silent client: were they served on B's link, each would hold
+    // it up for as long as B waits for an answer.
+    for (int i = 0; i < 4; ++i)
+        Raw("<ZEVMSG><NP_Cmd>NP_Cmd_Issue_Request_To_Remote</NP_Cmd><NP_Local_Request_Info_2>"
+            "<ZEVMSG><NP_Cmd>E2E_Wait</NP_Cmd><NP_Up_Notice_NamePipe_Name>\\\\.\\pipe\\E2E_Silent"
+            "</NP_Up_Notice_NamePipe_Name></ZEVMSG></NP_Local_Request_Info_2></ZEVMSG>");
+    ASSERT_TRUE(WaitUntil([&] { return silent.Taken() > 0; })) << ReadAll(m_pcB.trace);
+
+    // While B's client program holds its request, A lists B's folder and copies from it.
+    CtlProcess listing = Ctl({"ls", "C:\\held"});
+    ASSERT_EQ(listing.Finish(60000), 0) << listing.Out() << listing.Err() << ReadAll(m_pcB.trace);
+    EXPECT_TRUE(Contains(listing.Out(), "data.bin")) << listing.Out();
+    fs::create_directories(m_pcA.c / "in");
+    CtlProcess copy = Ctl({"get", "--quiet", "C:\\held\\data.bin", (m_pcA.c / "in").string()});
+    ASSERT_EQ(copy.Finish(60000), 0) << copy.Out() << copy.Err() << ReadAll(m_pcB.trace);
+    EXPECT_EQ(ReadAll(m_pcA.c / "in" / "data.bin"), data);
 }
 
 // A program file of a PC that writes its arguments to a file beside it.

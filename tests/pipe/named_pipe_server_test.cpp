@@ -6,6 +6,7 @@
 #include "platform/unix_socket.h"
 #include "platform/win32_error.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -299,6 +300,28 @@ TEST_F(PipeServerTest, BusyPipeMakesAClientWaitAndGiveUpAfterItsWait) {
     EXPECT_EQ(m_service.Requests(),
               (std::vector<std::string>{Marked("<ZEVMSG><First/></ZEVMSG>"),
                                         Marked("<ZEVMSG><Patient/></ZEVMSG>")}));
+}
+
+TEST_F(PipeServerTest, AReplyThatDoesNotComeWithinTheReplyWaitEndsTheSendAndSaysSo) {
+    m_service.HoldRequests();
+    // The service answers at last, long after the client's reply wait.
+    std::thread late([&] {
+        if (m_service.WaitEntered(kWait))
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+        m_service.Release();
+    });
+    m_client.SetReplyWaitMs(200);
+    std::string text = "stale";
+    EXPECT_EQ(m_client.SendPipeRequest(kHeartbeat, text), 1);
+    EXPECT_EQ(platform::LastError(), platform::win32::kSemTimeout);
+    EXPECT_EQ(text, "");
+    late.join();
+
+    // A reply that comes in time clears the report.
+    m_client.SetReplyWaitMs(kWait);
+    EXPECT_EQ(m_client.SendPipeRequest(kHeartbeat, text), 1);
+    EXPECT_EQ(platform::LastError(), platform::win32::kSuccess);
+    EXPECT_EQ(text, "reply:" + kHeartbeat);
 }
 
 TEST_F(PipeServerTest, ConcurrentClientsEachGetTheirOwnReply) {

@@ -6,6 +6,7 @@
 #include "service_fakes.h"
 #include "xml/xml_message.h"
 
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
@@ -152,6 +153,83 @@ TEST_F(NotificationsTest, ConfirmationAnswersComeFromTheClientsReply) {
     // With the client gone nobody answers: replace all.
     state.SetNoticePipe("\\\\.\\pipe\\px-gone");
     EXPECT_EQ(notifier.ConfirmCopy("x", std::nullopt, false), kConfirmReplaceAll);
+}
+
+// A client that takes a question and answers it only once the test lets it, long after the
+// notifier's question wait.
+class SilentClientTest : public ::testing::Test {
+protected:
+    static constexpr uint32_t kQuestionWaitMs = 300;
+
+    // The reply, given at once or held until Release.
+    void Answer(std::string reply, bool held) {
+        m_release = std::promise<void>();
+        std::shared_future<void> released = m_release.get_future().share();
+        m_client.SetAnswer([reply, held, released](const std::string&) {
+            if (held)
+                released.wait_for(std::chrono::seconds(30));
+            return reply;
+        });
+    }
+    void Release() { m_release.set_value(); }
+    static ConfirmQuestion Question(const std::string& text) {
+        ConfirmQuestion question;
+        question.m_text = text;
+        return question;
+    }
+
+    Trace trace;
+    ServiceState state;
+    test::FakeServiceLink link;
+    test::LockedRegistry registry;
+    ClientNotifier notifier{trace,    state,   link,
+                            registry, 1 << 16, ClientWaits{2000, 2000, kQuestionWaitMs}};
+    PipeUserInteraction interaction{trace, state, link, notifier};
+    test::ClientPipe m_client{trace};
+    std::promise<void> m_release;
+};
+
+TEST_F(SilentClientTest, AReplaceQuestionNotAnsweredInTimeCancelsWhileAnEmptyReplyReplacesAll) {
+    const std::string yesToAll =
+        "<ZEVMSG><NP_Copy_Confirmation_Replace_All>Y</NP_Copy_Confirmation_Replace_All></ZEVMSG>";
+    const struct {
+        std::string reply;
+        bool held;
+        int confirm;
+        ConfirmAnswer interaction;
+    } cases[] = {
+        // The answer to replace everything, had it come, would come too late.
+        {yesToAll, true, kConfirmCancel, ConfirmAnswer::Abort},
+        {"", false, kConfirmReplaceAll, ConfirmAnswer::No},
+        {"<ZEVMSG><Other/></ZEVMSG>", false, kConfirmReplaceAll, ConfirmAnswer::No},
+        {yesToAll, false, kConfirmReplaceAll, ConfirmAnswer::YesToAll},
+    };
+    state.SetNoticePipe(m_client.Name());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply + (c.held ? " held" : ""));
+        Answer(c.reply, c.held);
+        const int confirm = notifier.ConfirmCopy("replace b.txt?", std::nullopt, true);
+        if (c.held)
+            Release();
+        EXPECT_EQ(confirm, c.confirm);
+        Answer(c.reply, c.held);
+        const ConfirmAnswer answer = interaction.ConfirmReplace(Question("replace b.txt?"));
+        if (c.held)
+            Release();
+        EXPECT_EQ(answer, c.interaction);
+    }
+}
+
+TEST_F(SilentClientTest, AMessageBoxNotAnsweredInTimeTakesTheSafeButton) {
+    state.SetNoticePipe(m_client.Name());
+    Answer("<ZEVMSG><NP_Message_Box_Return_Value>6</NP_Message_Box_Return_Value></ZEVMSG>", true);
+    const int box = notifier.ShowMessageBox("Delete", "Delete a.txt?", 0x23);
+    Release();
+    EXPECT_EQ(box, -1);
+    Answer("<ZEVMSG><NP_Message_Box_Return_Value>6</NP_Message_Box_Return_Value></ZEVMSG>", true);
+    const ConfirmAnswer answer = interaction.ConfirmDelete(Question("Delete a.txt?"));
+    Release();
+    EXPECT_EQ(answer, ConfirmAnswer::No);
 }
 
 TEST_F(NotificationsTest, MessageBoxAsksTheJobsPipeThenTheSuitePipe) {

@@ -9,6 +9,8 @@
 #include "xml/tag_text.h"
 #include "xml/xml_message.h"
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -179,11 +181,59 @@ TEST_F(ForwardingTest, OtherRequestsGoToTheListeningClientInTheForwardedForm) {
                                 "<NP_Up_Notice_NamePipe_Name>" +
                                 listener.Name() + "</NP_Up_Notice_NamePipe_Name></ZEVMSG>";
     node.DoRemoteRequest(request);
+    node.JoinWorkers();
     ASSERT_EQ(listener.Notices().size(), 1u);
     EXPECT_EQ(listener.Notices()[0],
               "<ZEVMSG><NP_Cmd>NP_Cmd_Handle_Remote_Request</NP_Cmd>><NP_Remote_Request_Info_2>" +
                   request + "</NP_Remote_Request_Info_2></ZEVMSG>");
     EXPECT_TRUE(IssuedAfterWorkers().empty());
+}
+
+TEST_F(ForwardingTest, AClientSlowToAnswerHoldsUpNeitherTheLinkNorOtherPipesNorItsOwnOrder) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    test::ClientPipe slow(
+        trace,
+        [released](const std::string&) {
+            released.wait_for(std::chrono::seconds(20));
+            return kSuccessReply;
+        },
+        "slow");
+    test::ClientPipe other(
+        trace, [](const std::string&) { return kSuccessReply; }, "other");
+    const auto to = [](const test::ClientPipe& client, const std::string& command) {
+        return "<ZEVMSG><NP_Cmd>" + command + "</NP_Cmd><NP_Up_Notice_NamePipe_Name>" +
+               client.Name() + "</NP_Up_Notice_NamePipe_Name></ZEVMSG>";
+    };
+    // Each call returns while the slow client still holds the first request.
+    node.DoRemoteRequest(to(slow, "First"));
+    node.DoRemoteRequest(to(slow, "Second"));
+    node.DoRemoteRequest(to(other, "Other"));
+    for (int i = 0; i < 1000 && other.Notices().empty(); ++i)
+        platform::SleepMs(10);
+    const std::size_t heldSoFar = slow.Notices().size();
+    release.set_value();
+    node.JoinWorkers();
+    EXPECT_EQ(other.Notices().size(), 1u);
+    EXPECT_EQ(heldSoFar, 1u) << "the second request waits for the answer to the first";
+    std::vector<std::string> commands;
+    for (const std::string& notice : slow.Notices())
+        commands.push_back(GetTagText(GetTagText(notice, "NP_Remote_Request_Info_2"), "NP_Cmd"));
+    EXPECT_EQ(commands, (std::vector<std::string>{"First", "Second"}));
+}
+
+TEST_F(ForwardingTest, FinishedWorkersAreJoinedWhenTheNextOneStarts) {
+    constexpr std::size_t kRequests = 40;
+    for (std::size_t i = 1; i <= kRequests; ++i) {
+        node.DoRemoteRequest("<ZEVMSG><NP_Cmd>NP_Cmd_Get_Drive_Update_Info</NP_Cmd></ZEVMSG>");
+        for (int wait = 0; wait < 1000 && link.Issued().size() < i; ++wait)
+            platform::SleepMs(5);
+        ASSERT_EQ(link.Issued().size(), i);
+    }
+    // Only the last few can still be running or not yet joined.
+    EXPECT_LT(node.WorkerCount(), kRequests / 4);
+    node.JoinWorkers();
+    EXPECT_EQ(node.WorkerCount(), 0u);
 }
 
 TEST_F(ForwardingTest, DriveUpdatesAreSkippedWhileACopyRuns) {
