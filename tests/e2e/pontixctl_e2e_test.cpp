@@ -130,6 +130,8 @@ TEST_F(PontixCtlEndToEnd, CancelWithNothingRunningAndAFailedCopySayWhatHappenedO
     const size_t first = said.find("fail");
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find("fail", first + 1), std::string::npos) << said;
+    // The failure names the target it could not write (it said Copy to "").
+    EXPECT_NE(said.find("Copy to \"C:\\afile\\sub\\f.txt\""), std::string::npos) << said;
 }
 
 // What cannot be listed or reached says why: a drive the other PC lacks, a folder that is
