@@ -185,6 +185,7 @@ CRemoteHost::WaitOutcome CRemoteHost::PolledWait(std::uint32_t id, WaitKind kind
     std::chrono::milliseconds waited{0};
     std::uint64_t mark = ProgressMark();
     std::optional<BlockProgress> blocks;
+    unsigned turns = 0;
     for (;;) {
         const auto reply = m_link.m_client.ReplyEvent().Wait(m_times.m_pollSlice);
         if (reply) {
@@ -200,8 +201,9 @@ CRemoteHost::WaitOutcome CRemoteHost::PolledWait(std::uint32_t id, WaitKind kind
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         // A big file shows its blocks as they go, so its progress neither stands at 0 % nor
-        // looks stalled while it moves.
-        if (kind != WaitKind::Other && id != 0) {
+        // looks stalled while it moves. The table is walked every tenth turn, not every 10 ms:
+        // a group's table holds an entry per file, and the link threads share its lock.
+        if (kind != WaitKind::Other && id != 0 && ++turns % 10 == 0) {
             if (auto now = m_link.m_client.TransferProgress(id); now && now != blocks) {
                 blocks = now;
                 Interaction().ProgressStep(now->m_done, now->m_total);

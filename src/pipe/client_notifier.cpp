@@ -218,12 +218,6 @@ void ClientNotifier::CopyProgress(const std::string& text, const std::u16string&
     AfterSend(destination);
 }
 
-int ClientNotifier::ConfirmCopy(const std::string& message,
-                                const std::optional<std::u16string>& wideMessage,
-                                bool severalItems) {
-    return AskConfirmation(message, wideMessage, severalItems).value_or(kConfirmReplaceAll);
-}
-
 std::optional<int> ClientNotifier::AskConfirmation(const std::string& message,
                                                    const std::optional<std::u16string>& wideMessage,
                                                    bool severalItems) {

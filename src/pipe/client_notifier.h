@@ -71,12 +71,9 @@ public:
     // total and current are the progress bar's values (1000 and thousandths).
     void CopyProgress(const std::string& text, const std::u16string& wideText,
                       const std::string& elapsedText, std::uint64_t total, std::uint64_t current);
-    // One of CopyConfirmCode; replace all when nobody answers (no client, an empty reply or none
-    // of the four answers), cancel when a client took the question and its reply did not come
-    // within the question wait: a client that stays silent never has a file replaced.
-    int ConfirmCopy(const std::string& message, const std::optional<std::u16string>& wideMessage,
-                    bool severalItems);
-    // The same, but nothing when no client answered with one of the four answers.
+    // One of CopyConfirmCode, or nothing when nobody answered (no client, an empty reply or
+    // none of the four answers); cancel when a client took the question and its reply did not
+    // come within the question wait: a client that stays silent never has a file replaced.
     std::optional<int> AskConfirmation(const std::string& message,
                                        const std::optional<std::u16string>& wideMessage,
                                        bool severalItems);

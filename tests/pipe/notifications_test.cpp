@@ -119,7 +119,7 @@ TEST_F(NotificationsTest, AClientThatDoesNotAnswerHoldsUpNeitherTheCallerNorTheO
 TEST_F(NotificationsTest, ConfirmationAnswersComeFromTheClientsReply) {
     struct Case {
         std::string reply;
-        int answer;
+        std::optional<int> answer; // nothing: no answer of the four
     };
     const std::vector<Case> cases = {
         {"<ZEVMSG><NP_Copy_Confirmation_No>Y</NP_Copy_Confirmation_No></ZEVMSG>", kConfirmSkip},
@@ -131,16 +131,16 @@ TEST_F(NotificationsTest, ConfirmationAnswersComeFromTheClientsReply) {
         {"<ZEVMSG><NP_Copy_Confirmation_Replace_All>Y</NP_Copy_Confirmation_Replace_All>"
          "<NP_Copy_Confirmation_No>Y</NP_Copy_Confirmation_No></ZEVMSG>",
          kConfirmReplaceAll},
-        {"<ZEVMSG><NP_Copy_Confirmation_No>y</NP_Copy_Confirmation_No></ZEVMSG>",
-         kConfirmReplaceAll},
-        {"", kConfirmReplaceAll},
+        {"<ZEVMSG><NP_Copy_Confirmation_No>y</NP_Copy_Confirmation_No></ZEVMSG>", std::nullopt},
+        {"", std::nullopt},
     };
     test::ClientPipe client(trace);
     state.SetNoticePipe(client.Name());
     for (const auto& c : cases) {
         client.SetAnswer([&c](const std::string&) { return c.reply; });
-        EXPECT_EQ(notifier.ConfirmCopy("replace b.txt?", std::u16string(u"replace b.txt?"), true),
-                  c.answer)
+        EXPECT_EQ(
+            notifier.AskConfirmation("replace b.txt?", std::u16string(u"replace b.txt?"), true),
+            c.answer)
             << c.reply;
     }
     const std::string question = client.Notices().at(0);
@@ -150,9 +150,9 @@ TEST_F(NotificationsTest, ConfirmationAnswersComeFromTheClientsReply) {
               platform::HexFromUtf16(u"replace b.txt?"));
     EXPECT_EQ(Value(question, "NP_Copy_Confirmation_MutipleOpr"), "Y");
 
-    // With the client gone nobody answers: replace all.
+    // With the client gone nobody answers.
     state.SetNoticePipe("\\\\.\\pipe\\px-gone");
-    EXPECT_EQ(notifier.ConfirmCopy("x", std::nullopt, false), kConfirmReplaceAll);
+    EXPECT_EQ(notifier.AskConfirmation("x", std::nullopt, false), std::nullopt);
 }
 
 // A client that takes a question and answers it only once the test lets it, long after the
@@ -189,26 +189,27 @@ protected:
     std::promise<void> m_release;
 };
 
-TEST_F(SilentClientTest, AReplaceQuestionNotAnsweredInTimeCancelsWhileAnEmptyReplyReplacesAll) {
+TEST_F(SilentClientTest, AReplaceQuestionNotAnsweredInTimeCancelsWhileAnEmptyReplyIsNoAnswer) {
     const std::string yesToAll =
         "<ZEVMSG><NP_Copy_Confirmation_Replace_All>Y</NP_Copy_Confirmation_Replace_All></ZEVMSG>";
     const struct {
         std::string reply;
         bool held;
-        int confirm;
+        std::optional<int> confirm; // nothing: no answer of the four
         ConfirmAnswer interaction;
     } cases[] = {
         // The answer to replace everything, had it come, would come too late.
         {yesToAll, true, kConfirmCancel, ConfirmAnswer::Abort},
-        {"", false, kConfirmReplaceAll, ConfirmAnswer::No},
-        {"<ZEVMSG><Other/></ZEVMSG>", false, kConfirmReplaceAll, ConfirmAnswer::No},
+        {"", false, std::nullopt, ConfirmAnswer::No},
+        {"<ZEVMSG><Other/></ZEVMSG>", false, std::nullopt, ConfirmAnswer::No},
         {yesToAll, false, kConfirmReplaceAll, ConfirmAnswer::YesToAll},
     };
     state.SetNoticePipe(m_client.Name());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply + (c.held ? " held" : ""));
         Answer(c.reply, c.held);
-        const int confirm = notifier.ConfirmCopy("replace b.txt?", std::nullopt, true);
+        const std::optional<int> confirm =
+            notifier.AskConfirmation("replace b.txt?", std::nullopt, true);
         if (c.held)
             Release();
         EXPECT_EQ(confirm, c.confirm);
