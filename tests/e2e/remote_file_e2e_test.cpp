@@ -241,7 +241,9 @@ TEST_F(RemoteFileE2e, AnUploadStopsWhenTheServerTurnsReadOnly) {
     // The sender is done once its blocks are on the way; the server's end comes after.
     ASSERT_TRUE(a->Client().ReplyEvent().Wait(kWait));
     ASSERT_TRUE(WaitFor([&] { return b->Table().Size() == 0u; }));
-    EXPECT_TRUE(b->Names("in").empty()) << "nothing of the upload stays on the read-only side";
+    // The partial file goes just after its entry leaves the table.
+    EXPECT_TRUE(WaitFor([&] { return b->Names("in").empty(); }))
+        << "nothing of the upload stays on the read-only side";
 }
 
 TEST_F(RemoteFileE2e, AStagingFileIsNeverWrittenThroughALinkLaidInItsWay) {
