@@ -35,6 +35,9 @@ public:
     std::atomic<uint32_t> m_lastRemoteError{0};
     // What the running (or last) copy has done; the copy driver resets it for each copy.
     TransferCounters m_copied;
+    // Held around each host operation that client programs or the explorer start: the
+    // operations share this state and the client kernel's reply, so one runs at a time.
+    std::mutex m_hostCalls;
 
     // Forgets the answers of the finished transfer.
     void ClearConfirmAnswers() {

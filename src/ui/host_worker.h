@@ -1,0 +1,47 @@
+#pragma once
+
+// The one thread on which the explorer calls its hosts. The GUI thread never lists, copies or
+// deletes: it posts a job here and gets the result back on its own thread. Jobs run in the
+// order posted, one at a time, each holding the instance's host-call lock (the hosts share
+// their reply state with the client programs' requests).
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class QObject;
+
+namespace pontix::ui {
+
+class HostWorker {
+public:
+    // `hostCalls` is held around each job (HostSharedState::m_hostCalls).
+    explicit HostWorker(std::mutex& hostCalls);
+    ~HostWorker();
+    HostWorker(const HostWorker&) = delete;
+    HostWorker& operator=(const HostWorker&) = delete;
+
+    // Runs `job` on the worker, then `done` on `context`'s thread (dropped when `context` is
+    // gone by then).
+    void Post(std::function<void()> job, QObject* context, std::function<void()> done);
+    // A job runs or waits.
+    bool Busy() const;
+    // No new jobs; waits up to `waitMs` for the running one, then leaves it.
+    void Stop(int waitMs);
+
+private:
+    void Run();
+
+    std::mutex& m_hostCalls;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::atomic<int> m_pending{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace pontix::ui
