@@ -10,8 +10,9 @@
 namespace pontix {
 
 CNamedPipeServer::CNamedPipeServer(PipeSettings& settings, Trace& trace,
-                                   PipeServiceHandler* service)
-    : m_trace(trace), m_settings(settings), m_service(service), m_listener(trace) {}
+                                   PipeServiceHandler* service, size_t connections)
+    : m_trace(trace), m_settings(settings), m_service(service), m_listener(trace, {}, connections) {
+}
 
 CNamedPipeServer::~CNamedPipeServer() {
     StopListen();
@@ -31,13 +32,14 @@ bool CNamedPipeServer::StartListen() {
         m_thread.reset();
     }
     const PipeParams params = m_settings.Get();
-    m_outputSize = params.outputSize;
     m_listener.ClearStopFlag();
     m_listenerEnded.ResetEvent();
     m_thread = std::make_unique<platform::Thread>("PipeListener", [this, params] {
         m_listener.ListenPipeClient(
             params.name, params.inputSize, params.outputSize,
-            [this](PipeConnection& connection) { return ReadPipeRequest(connection); },
+            [this, outputSize = params.outputSize](PipeConnection& connection) {
+                return ReadPipeRequest(connection, outputSize);
+            },
             [this](PipeConnection& connection) { return WritePipeReply(connection); });
         m_listenerEnded.Set();
     });
@@ -55,13 +57,14 @@ bool CNamedPipeServer::StopListen(uint32_t waitMs) {
     return true;
 }
 
-bool CNamedPipeServer::ServiceHandle(std::string_view text) {
+bool CNamedPipeServer::ServiceHandle(std::string_view text, std::string& reply) {
+    reply.clear();
     const PipeControlRequest request = ParsePipeControl(text);
     switch (request.command) {
     case PipeControlCommand::None:
         return false;
     case PipeControlCommand::TerminateListen:
-        m_listener.SetStopFlag();
+        m_listener.Stop();
         return true;
     case PipeControlCommand::ResetPipeParams:
         break;
@@ -75,7 +78,7 @@ bool CNamedPipeServer::ServiceHandle(std::string_view text) {
         // A name that is no local pipe would become a path outside the pipe folder.
         PX_TRACE(m_trace, TraceChannel::Pipe,
                  "System ServiceHandle(): pipe params refused, nothing changed");
-        m_controlReply = kControlFailReply;
+        reply = kControlFailReply;
         return true;
     }
     PipeParams params = m_settings.Get();
@@ -86,41 +89,38 @@ bool CNamedPipeServer::ServiceHandle(std::string_view text) {
     if (request.outputSize != 0)
         params.outputSize = request.outputSize;
     m_settings.SetPipeParams(params.name, params.inputSize, params.outputSize);
-    m_listener.SetStopFlag();
-    m_controlReply = kControlSuccessReply;
+    m_listener.Stop();
+    reply = kControlSuccessReply;
     return true;
 }
 
-bool CNamedPipeServer::ReadPipeRequest(PipeConnection& connection) {
-    m_controlReply.clear();
-    m_controlHandled = false;
-    m_reply = PipeReplyBuffer(m_outputSize);
+bool CNamedPipeServer::ReadPipeRequest(PipeConnection& connection, uint32_t outputSize) {
     std::string message;
-    m_haveRequest = connection.ReadRequest(message);
-    if (!m_haveRequest) {
+    if (!connection.ReadRequest(message)) {
         PX_TRACE(m_trace, TraceChannel::Pipe,
                  "PipeListener: no whole request from the client (%s): no reply",
                  connection.LastResult() == FrameResult::TooLong ? "too long" : "not delivered");
         return true;
     }
-    if (!StartsWithMarker(message, kServiceMarker))
-        return true; // not for the service: the reply stays all zeros
-    const std::string_view text = std::string_view(message).substr(kPipeMarkerSize);
-    if (text.size() < kPipeControlTextLimit && ServiceHandle(text)) {
-        m_controlHandled = true;
+    if (!StartsWithMarker(message, kServiceMarker)) {
+        // Not for the service: the reply stays all zeros.
+        connection.HoldReply({}, outputSize);
         return true;
     }
-    m_service->ServiceProvider(message, m_reply);
+    const std::string_view text = std::string_view(message).substr(kPipeMarkerSize);
+    std::string controlReply;
+    if (text.size() < kPipeControlTextLimit && ServiceHandle(text, controlReply)) {
+        connection.HoldReply(controlReply, static_cast<uint32_t>(controlReply.size()));
+        return true;
+    }
+    PipeReplyBuffer reply(outputSize);
+    m_service->ServiceProvider(message, reply);
+    connection.HoldReply(reply.Text(), outputSize);
     return true;
 }
 
 bool CNamedPipeServer::WritePipeReply(PipeConnection& connection) {
-    if (!m_haveRequest)
-        return true;
-    if (m_controlHandled)
-        connection.WriteReply(m_controlReply, static_cast<uint32_t>(m_controlReply.size()));
-    else
-        connection.WriteReply(m_reply.Text(), m_outputSize);
+    connection.WriteHeldReply();
     return true;
 }
 

@@ -22,24 +22,27 @@ namespace pontix {
 // The base of the pipe service objects: listens on one pipe on a thread of its own, handles
 // the pipe-control commands itself and hands every other request with the service marker to
 // the service handler; and sends requests and notices to other programs' pipes. The handler
-// runs on the listener thread: whoever owns it calls StopListen before destroying it.
+// runs on the listener's threads: whoever owns it calls StopListen before destroying it.
 class CNamedPipeServer {
 public:
-    // service may be null for an object that only sends.
-    CNamedPipeServer(PipeSettings& settings, Trace& trace, PipeServiceHandler* service = nullptr);
+    // service may be null for an object that only sends. With connections above 1, that many
+    // clients are served at once, so the handler is called from as many threads together;
+    // with 1, one request after another in the order the clients came.
+    CNamedPipeServer(PipeSettings& settings, Trace& trace, PipeServiceHandler* service = nullptr,
+                     size_t connections = 1);
     CNamedPipeServer(const CNamedPipeServer&) = delete;
     CNamedPipeServer& operator=(const CNamedPipeServer&) = delete;
 
     // Handles the pipe-control commands of a request text (the part after the marker);
-    // returns whether it did. Called on the listener thread.
-    virtual bool ServiceHandle(std::string_view text);
+    // returns whether it did, with the reply text to send (empty for none).
+    virtual bool ServiceHandle(std::string_view text, std::string& reply);
     // Stops the listener and waits for it.
     virtual ~CNamedPipeServer();
 
     // Starts the listener thread on the current pipe name and buffer sizes of the settings.
     // False when there is no service handler or a listener of this object still runs.
     bool StartListen();
-    // Ends the listener after its current request and waits up to waitMs for its thread.
+    // Ends the listener after the requests it is serving and waits up to waitMs for it.
     // True when it has ended (or never ran).
     bool StopListen(uint32_t waitMs = platform::kWaitForever);
     // True once the listener's pipe takes clients (within the time-out).
@@ -83,7 +86,7 @@ protected:
     Trace& m_trace;
 
 private:
-    bool ReadPipeRequest(PipeConnection& connection);
+    bool ReadPipeRequest(PipeConnection& connection, uint32_t outputSize);
     bool WritePipeReply(PipeConnection& connection);
 
     PipeSettings& m_settings;
@@ -93,14 +96,6 @@ private:
     PipeListener m_listener;
     std::unique_ptr<platform::Thread> m_thread;
     platform::Event m_listenerEnded{platform::Event::Reset::Manual, true};
-
-    // Used by the listener thread only: the buffer sizes it was started with, and the state
-    // of the request being served.
-    uint32_t m_outputSize = 0;
-    bool m_haveRequest = false;
-    bool m_controlHandled = false;
-    std::string m_controlReply;
-    PipeReplyBuffer m_reply{0};
 };
 
 } // namespace pontix

@@ -70,8 +70,20 @@ bool PipeConnection::WriteReply(std::string_view content, uint32_t fullLength) {
     return m_lastResult == FrameResult::Ok;
 }
 
-PipeListener::PipeListener(Trace& trace, PipeAcceptFunction accept)
-    : m_trace(trace), m_accept(std::move(accept)) {
+void PipeConnection::HoldReply(std::string content, uint32_t fullLength) {
+    m_heldReply = std::move(content);
+    m_heldLength = fullLength;
+}
+
+bool PipeConnection::WriteHeldReply() {
+    if (!m_heldReply)
+        return false;
+    return WriteReply(*m_heldReply, m_heldLength);
+}
+
+PipeListener::PipeListener(Trace& trace, PipeAcceptFunction accept, size_t connections)
+    : m_trace(trace), m_accept(std::move(accept)),
+      m_connections(connections > 0 ? connections : 1) {
     if (!m_accept)
         m_accept = [](platform::UnixSocket& listening, int timeoutMs, uint32_t& error) {
             return listening.Accept(timeoutMs, error);
@@ -85,9 +97,30 @@ void PipeListener::SetAllowedPeerUid(uint32_t uid) {
 
 void PipeListener::Stop() {
     m_stop.store(true);
-    std::lock_guard<std::mutex> lock(m_socketLock);
-    if (m_socket != nullptr)
-        m_socket->Shutdown();
+    {
+        std::lock_guard<std::mutex> lock(m_socketLock);
+        if (m_socket != nullptr)
+            m_socket->Shutdown();
+    }
+    std::lock_guard<std::mutex> lock(m_servingLock);
+    m_servingChanged.notify_all();
+}
+
+bool PipeListener::WaitForSlot() {
+    std::unique_lock<std::mutex> lock(m_servingLock);
+    m_servingChanged.wait(lock, [this] { return m_serving < m_connections || m_stop.load(); });
+    return !m_stop.load();
+}
+
+void PipeListener::JoinServed(bool all) {
+    for (auto it = m_servers.begin(); it != m_servers.end();) {
+        if (all || !(*it)->IsRunning()) {
+            (*it)->WaitExit(platform::kWaitForever);
+            it = m_servers.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool PipeListener::OpenSocket(const std::string& path, platform::UnixSocket& socket) {
@@ -137,8 +170,10 @@ int PipeListener::ListenPipeClient(const std::string& pipeName, uint32_t inputSi
     m_listening.Set();
 
     int failures = 0;
-    bool goOn = true;
-    while (goOn && !m_stop.load()) {
+    while (!m_stop.load()) {
+        JoinServed(false);
+        if (!WaitForSlot())
+            break;
         uint32_t error = 0;
         platform::UnixSocket client = m_accept(listening, kAcceptSliceMs, error);
         if (m_stop.load())
@@ -164,37 +199,56 @@ int PipeListener::ListenPipeClient(const std::string& pipeName, uint32_t inputSi
             continue;
         }
         failures = 0;
-        ServeConnection(std::move(client), inputSize,
-                        m_hasAllowedUid.load() ? m_allowedUid.load() : *ownUid, onRequest, onReply,
-                        goOn);
+        StartServing(std::move(client), inputSize,
+                     m_hasAllowedUid.load() ? m_allowedUid.load() : *ownUid, onRequest, onReply);
     }
-    if (m_stop.load())
-        PX_TRACE(m_trace, TraceChannel::Pipe, "ListenPipeClient(): Break from listen loop.\r\n");
+    PX_TRACE(m_trace, TraceChannel::Pipe, "ListenPipeClient(): Break from listen loop.\r\n");
 
+    // New clients find no pipe; those being served finish first.
     {
         std::lock_guard<std::mutex> lock(m_socketLock);
         m_socket = nullptr;
         listening.Close();
     }
     m_listening.ResetEvent();
+    JoinServed(true);
     m_stop.store(false);
     return 1;
 }
 
-void PipeListener::ServeConnection(platform::UnixSocket client, uint32_t inputSize,
+void PipeListener::StartServing(platform::UnixSocket client, uint32_t inputSize,
+                                uint32_t allowedUid, const PipeConnectionHandler& onRequest,
+                                const PipeConnectionHandler& onReply) {
+    {
+        std::lock_guard<std::mutex> lock(m_servingLock);
+        ++m_serving;
+    }
+    // The thread's body is copyable; the socket moves in through a pointer.
+    auto socket = std::make_shared<platform::UnixSocket>(std::move(client));
+    m_servers.push_back(std::make_unique<platform::Thread>(
+        "PipeClient", [this, socket, inputSize, allowedUid, &onRequest, &onReply] {
+            if (!ServeConnection(std::move(*socket), inputSize, allowedUid, onRequest, onReply))
+                Stop();
+            std::lock_guard<std::mutex> lock(m_servingLock);
+            --m_serving;
+            m_servingChanged.notify_all();
+        }));
+}
+
+bool PipeListener::ServeConnection(platform::UnixSocket client, uint32_t inputSize,
                                    uint32_t allowedUid, const PipeConnectionHandler& onRequest,
-                                   const PipeConnectionHandler& onReply, bool& goOn) {
+                                   const PipeConnectionHandler& onReply) {
     const auto peer = client.PeerUid();
     PipeConnection connection(std::move(client), m_ioTimeoutMs.load());
     if (!peer || *peer != allowedUid) {
         PX_TRACE(m_trace, TraceChannel::Pipe, "PipeListener: refused a client of user %ld",
                  peer ? static_cast<long>(*peer) : -1L);
         connection.Refuse();
-        return;
+        return true;
     }
     if (!connection.Accept(inputSize))
-        return; // the client gave up waiting
-    goOn = onRequest(connection) && (!onReply || onReply(connection));
+        return true; // the client gave up waiting
+    return onRequest(connection) && (!onReply || onReply(connection));
 }
 
 } // namespace pontix

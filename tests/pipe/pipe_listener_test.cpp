@@ -7,13 +7,17 @@
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/unix_socket.h"
+#include "platform/win32_error.h"
 #include "support/scratch_dir.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace pontix {
 namespace {
@@ -127,6 +131,66 @@ TEST(PipeListener, StopWakesALoopWaitingForAClient) {
     EXPECT_FALSE(listener.IsListening());
     PipeReply reply;
     EXPECT_FALSE(PipeTransact(name, "late", &reply, 1024));
+}
+
+// With two connections two clients are inside their handlers together; a third waits, as
+// for a busy pipe, until one of them is done.
+TEST(PipeListener, ServesAsManyClientsAtOnceAsItHasConnections) {
+    Trace trace;
+    PipeListener listener(trace, {}, 2);
+    const std::string name = test::UniquePipeName("two");
+    std::mutex lock;
+    std::condition_variable changed;
+    int inside = 0;
+    bool release = false;
+    platform::Event bothInside(platform::Event::Reset::Manual);
+    std::thread loop([&] {
+        listener.ListenPipeClient(
+            name, 1024, 1024,
+            [&](PipeConnection& connection) {
+                std::string request;
+                if (!connection.ReadRequest(request))
+                    return true;
+                std::unique_lock<std::mutex> held(lock);
+                if (++inside == 2)
+                    bothInside.Set();
+                changed.wait(held, [&] { return release; });
+                --inside;
+                connection.HoldReply("ok:" + request, 1024);
+                return true;
+            },
+            [](PipeConnection& connection) {
+                connection.WriteHeldReply();
+                return true;
+            });
+    });
+    ASSERT_TRUE(listener.WaitListening(kWait));
+    auto releaseAll = [&] {
+        std::lock_guard<std::mutex> held(lock);
+        release = true;
+        changed.notify_all();
+    };
+
+    std::vector<std::thread> clients;
+    std::vector<PipeReply> replies(2);
+    for (int i = 0; i < 2; ++i)
+        clients.emplace_back([&, i] {
+            EXPECT_TRUE(PipeTransact(name, "client" + std::to_string(i), &replies[i], 1024));
+        });
+    EXPECT_EQ(bothInside.Wait(kWait), platform::WaitResult::Signalled);
+    PipeReply reply;
+    EXPECT_FALSE(PipeTransact(name, "third", &reply, 1024, 200));
+    EXPECT_EQ(platform::LastError(), platform::win32::kSemTimeout);
+
+    releaseAll();
+    for (auto& client : clients)
+        client.join();
+    EXPECT_EQ(replies[0].content, "ok:client0");
+    EXPECT_EQ(replies[1].content, "ok:client1");
+    ASSERT_TRUE(PipeTransact(name, "third", &reply, 1024));
+    EXPECT_EQ(reply.content, "ok:third");
+    listener.Stop();
+    loop.join();
 }
 
 // Runs inside a child started as another user by the test below: connects to the socket it
