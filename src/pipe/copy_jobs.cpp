@@ -85,9 +85,10 @@ constexpr std::string_view kLocal = kLocalHostTag;
 } // namespace
 
 CopyJobs::CopyJobs(Trace& trace, ServiceState& state, ServiceLink& link, ServiceRemoteHost& remote,
-                   ServiceCopyDriver& copier, ClientNotifier& notifier, UChannel& channel)
+                   ServiceCopyDriver& copier, ClientNotifier& notifier, UChannel& channel,
+                   std::mutex& hostCalls)
     : m_trace(trace), m_state(state), m_link(link), m_remote(remote), m_copier(copier),
-      m_notifier(notifier), m_channel(channel) {}
+      m_notifier(notifier), m_channel(channel), m_hostCalls(hostCalls) {}
 
 CopyJobs::~CopyJobs() {
     WaitJobs();
@@ -124,8 +125,11 @@ bool CopyJobs::RunCopy(const std::string& request, const Direction& direction, b
     message.Load(request);
     if (async) {
         thread->m_sessionId = message.GetValue("NP_CASID");
-        if (download)
+        m_state.m_noProgress.store(message.GetValue("TK4") == "Y");
+        if (download) {
             jobFlag = message.GetValue("NP_ISCP") == "Y";
+            m_state.m_bPipelineSend.store(false);
+        }
     } else if (download) {
         PX_TRACE(m_trace, TraceChannel::General,
                  "CopyRemoteToLocal() bIgnoreShowCopyProgress: %d enter...",
@@ -200,8 +204,6 @@ bool CopyJobs::RunCopy(const std::string& request, const Direction& direction, b
     }
     if (haveExplorer && direction.upload && (totalSize > kDriveUpdateThreshold || anyFolder))
         m_channel.DriveUpdateNotice();
-    if (async && haveExplorer)
-        thread->NoticeCallerFinish();
     return haveExplorer;
 }
 
@@ -227,7 +229,22 @@ void CopyJobs::DeleteJob(CCopyFileThread& thread) {
         if (progress)
             m_remote.StopProgress();
     }
-    thread.NoticeCallerFinish();
+}
+
+bool CopyJobs::RunJob(CCopyFileThread& thread) {
+    const std::string request = thread.m_strRequestXML;
+    std::lock_guard hostCalls(m_hostCalls);
+    switch (thread.JobKind()) {
+    case CCopyFileThread::Kind::DeleteFolder:
+    case CCopyFileThread::Kind::DeleteFile:
+        DeleteJob(thread);
+        return true;
+    case CCopyFileThread::Kind::Upload:
+        return CopyLocalToRemote(request, &thread);
+    case CCopyFileThread::Kind::Download:
+        return CopyRemoteToLocal(request, false, &thread);
+    }
+    return false;
 }
 
 void CopyJobs::StartJob(CCopyFileThread::Kind kind, const std::string& request) {
@@ -288,19 +305,9 @@ void CCopyFileThread::Join() {
 }
 
 void CCopyFileThread::InitInstance() {
-    const std::string request = m_strRequestXML;
-    switch (m_kind) {
-    case Kind::DeleteFolder:
-    case Kind::DeleteFile:
-        m_jobs.DeleteJob(*this);
-        break;
-    case Kind::Upload:
-        m_jobs.CopyLocalToRemote(request, this);
-        break;
-    case Kind::Download:
-        m_jobs.CopyRemoteToLocal(request, false, this);
-        break;
-    }
+    // The caller is told once the job has let go of the hosts: it may take long to answer.
+    if (m_jobs.RunJob(*this))
+        NoticeCallerFinish();
 }
 
 void CCopyFileThread::NoticeCallerFinish() {

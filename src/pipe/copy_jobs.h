@@ -63,20 +63,24 @@ public:
     static constexpr int kFinishNoticeRetries = 20;
     static constexpr std::uint32_t kFinishNoticeGapMs = 20;
 
+    // hostCalls: the instance's host-call lock, which each job holds while it runs.
     CopyJobs(Trace& trace, ServiceState& state, ServiceLink& link, ServiceRemoteHost& remote,
-             ServiceCopyDriver& copier, ClientNotifier& notifier, UChannel& channel);
+             ServiceCopyDriver& copier, ClientNotifier& notifier, UChannel& channel,
+             std::mutex& hostCalls);
     CopyJobs(const CopyJobs&) = delete;
     CopyJobs& operator=(const CopyJobs&) = delete;
     // Waits for every job thread.
     ~CopyJobs();
 
-    // The synchronous jobs, run on the caller's thread. True when the destination explorer
-    // was there (the copy was handed to the copy driver).
+    // The synchronous jobs, run on the caller's thread, which holds the host-call lock. True
+    // when the destination explorer was there (the copy was handed to the copy driver).
     bool CopyLocalToRemote(const std::string& request, CCopyFileThread* thread = nullptr);
     bool CopyRemoteToLocal(const std::string& request, bool jobFlag,
                            CCopyFileThread* thread = nullptr);
     bool CopyRemoteToRemote(const std::string& request);
-    void DeleteJob(CCopyFileThread& thread);
+    // The body of a job thread: the job, holding the host-call lock. True when its caller is
+    // to be told that it is done.
+    bool RunJob(CCopyFileThread& thread);
 
     // Starts a job thread for the request; finished threads are reaped here.
     void StartJob(CCopyFileThread::Kind kind, const std::string& request);
@@ -95,6 +99,7 @@ private:
     struct Direction;
     bool RunCopy(const std::string& request, const Direction& direction, bool async, bool jobFlag,
                  CCopyFileThread* thread);
+    void DeleteJob(CCopyFileThread& thread);
     void Reap(bool all);
 
     Trace& m_trace;
@@ -104,6 +109,7 @@ private:
     ServiceCopyDriver& m_copier;
     ClientNotifier& m_notifier;
     UChannel& m_channel;
+    std::mutex& m_hostCalls;
 
     std::mutex m_threadsLock;
     std::list<std::unique_ptr<CCopyFileThread>> m_threads;

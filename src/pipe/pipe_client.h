@@ -8,7 +8,8 @@
 
 namespace pontix {
 
-// How long a client waits for a busy pipe (the listener serves one connection at a time).
+// How long a client waits for a busy pipe (one whose listener serves as many clients as it
+// takes at once).
 inline constexpr uint32_t kPipeBusyWaitMs = 25000;
 
 // How long a send waits for the reply: as long as for a busy pipe, so that a client program

@@ -13,7 +13,9 @@
 #include "pipe/service_state.h"
 #include "pipe/u_channel.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace pontix {
@@ -22,16 +24,23 @@ namespace pontix {
 // pipe, the notices to client programs and the job threads.
 class PipeService {
 public:
+    // Client programs served at once: a long walk or copy of one holds up no other. One more
+    // waits, as for a busy pipe, until one of them is done.
+    static constexpr size_t kClientsAtOnce = 16;
+
+    // hostCalls: the instance's host-call lock (HostSharedState::m_hostCalls), held around
+    // every operation of the service that calls a host or the copy driver.
     PipeService(Trace& trace, ServiceLink& link, RegistryAccess& registry,
-                ServiceRemoteHost& remote, ServiceCopyDriver& copier, PipeParams params,
-                ServiceModuleHost* modules = nullptr);
+                ServiceRemoteHost& remote, ServiceCopyDriver& copier, std::mutex& hostCalls,
+                PipeParams params, ServiceModuleHost* modules = nullptr);
     PipeService(const PipeService&) = delete;
     PipeService& operator=(const PipeService&) = delete;
     ~PipeService();
 
     // Starts the listener on the service pipe; false when it could not start.
     bool Start();
-    // Ends the waits of a running request, the listener and then every job thread.
+    // Ends the waits of running requests, the listener (after the requests it serves) and
+    // then every job thread.
     void Stop();
 
     ServiceState& State() { return m_state; }

@@ -119,12 +119,11 @@ std::vector<std::string> SplitParameters(const std::string& parameters) {
 
 CServerNode::CServerNode(Trace& trace, ServiceState& state, ServiceLink& link,
                          RegistryAccess& registry, ServiceRemoteHost& remote, CopyJobs& jobs,
-                         UChannel& channel, ServiceModuleHost* modules)
+                         UChannel& channel, std::mutex& hostCalls, ServiceModuleHost* modules)
     : m_trace(trace), m_state(state), m_link(link), m_registry(registry), m_remote(remote),
-      m_jobs(jobs), m_channel(channel), m_modules(modules) {}
+      m_jobs(jobs), m_channel(channel), m_hostCalls(hostCalls), m_modules(modules) {}
 
 void CServerNode::ServiceProvider(std::string_view message, PipeReplyBuffer& reply) {
-    m_bufferSize = reply.Size();
     if (!StartsWithMarker(message, kServiceMarker)) {
         PX_TRACE(m_trace, TraceChannel::Pipe, "ServiceProvider() Leave\r\n");
         return;
@@ -155,7 +154,7 @@ void CServerNode::ServiceProvider(std::string_view message, PipeReplyBuffer& rep
 
     CXMLMsg answer;
     Outcome outcome;
-    Dispatch(command, text, request, answer, outcome);
+    Dispatch(command, text, request, answer, outcome, reply.Size());
     std::string replyText;
     if (!outcome.none) {
         replyText = answer.GetXML();
@@ -175,7 +174,7 @@ void CServerNode::ServiceProvider(std::string_view message, PipeReplyBuffer& rep
 }
 
 void CServerNode::Dispatch(const std::string& command, const std::string& text, CXMLMsg& request,
-                           CXMLMsg& reply, Outcome& outcome) {
+                           CXMLMsg& reply, Outcome& outcome, uint32_t bufferSize) {
     // ---- session, window and control commands
     if (command == "NP_Cmd_Show" || command == "NP_Cmd_Hide") {
         // No window in headless mode: there is nothing to show or hide.
@@ -241,7 +240,7 @@ void CServerNode::Dispatch(const std::string& command, const std::string& text, 
     } else if (command == "NP_Cmd_Get_Latest_Misc_Info") {
         SetResult(reply, true);
     } else if (command == "NP_Cmd_Get_Remote_Special_Path") {
-        RemoteSpecialPath(reply, m_bufferSize);
+        RemoteSpecialPath(reply, bufferSize);
     }
     // ---- listings and file operations on the other PC
     else if (command == "NP_Cmd_Get_Driver_List") {
@@ -252,26 +251,34 @@ void CServerNode::Dispatch(const std::string& command, const std::string& text, 
     } else if (command == "NP_Cmd_Delete_Folder") {
         const std::string ansi = request.GetValue("TG");
         const std::u16string wide = WidePath(request.GetValue("TF"), ansi);
-        m_link.SetHostsAbort(false);
-        m_link.ClearHostsStatusText();
-        const bool progress = m_link.PeerMode() == 32;
-        if (progress)
-            m_remote.StartProgress();
-        const std::string error = m_remote.DeleteChildTree(AnsiPath(ansi, wide), wide);
-        if (progress)
-            m_remote.StopProgress();
+        std::string error;
+        {
+            // The abort flag is cleared for this deletion only once no other operation runs.
+            std::lock_guard hostCalls(m_hostCalls);
+            m_link.SetHostsAbort(false);
+            m_link.ClearHostsStatusText();
+            const bool progress = m_link.PeerMode() == 32;
+            if (progress)
+                m_remote.StartProgress();
+            error = m_remote.DeleteChildTree(AnsiPath(ansi, wide), wide);
+            if (progress)
+                m_remote.StopProgress();
+        }
         m_channel.DriveUpdateNotice();
         SetHostResult(reply, error);
     } else if (command == "NP_Cmd_Delete_File") {
         const std::string ansi = request.GetValue("TG");
         const std::u16string wide = WidePath(request.GetValue("TF"), ansi);
+        std::lock_guard hostCalls(m_hostCalls);
         SetHostResult(reply, m_remote.DeleteOneFile(AnsiPath(ansi, wide), wide));
     } else if (command == "NP_Cmd_Rename") {
+        std::lock_guard hostCalls(m_hostCalls);
         SetHostResult(reply, m_remote.RenameW(WidePath(request.GetValue("TJ"), {}),
                                               WidePath(request.GetValue("TK"), {})));
     } else if (command == "NP_Cmd_Create_Folder") {
         const std::string ansi = request.GetValue("TG");
         const std::u16string wide = WidePath(request.GetValue("TF"), ansi);
+        std::lock_guard hostCalls(m_hostCalls);
         SetHostResult(reply, m_remote.MakeDirectory(AnsiPath(ansi, wide), wide));
     } else if (command == "NP_Cmd_Move_File_To_Trash") {
         MoveToTrash(text);
@@ -393,7 +400,11 @@ void CServerNode::DriverList(CXMLMsg& reply) {
         SetHostResult(reply, kOtherPcOffLine);
         return;
     }
-    const auto drives = m_remote.GetDriveList();
+    std::vector<ServiceDriveItem> drives;
+    {
+        std::lock_guard hostCalls(m_hostCalls);
+        drives = m_remote.GetDriveList();
+    }
     const bool otherPlatform = OtherPlatformPeer();
     std::vector<std::string> paths;
     const auto special = m_link.RemoteSpecialFolders();
@@ -447,6 +458,9 @@ void CServerNode::FileList(const std::string& command, CXMLMsg& request, CXMLMsg
 
     CXMLMsg lines;
     bool listed = false;
+    // A walk is one operation: the lock is held from its first listing to the free space of
+    // its last.
+    std::unique_lock hostCalls(m_hostCalls);
     if (!tree) {
         if (auto items = m_remote.GetFileList(ansi, wide)) {
             listed = true;
@@ -506,6 +520,8 @@ void CServerNode::FileList(const std::string& command, CXMLMsg& request, CXMLMsg
             stack.push_back(std::move(subfolders));
         }
     }
+    const auto free = m_link.LastListingFreeSpace();
+    hostCalls.unlock();
     lines.EndLines();
 
     if (!listed || !m_link.RemoteAppOn()) {
@@ -515,7 +531,6 @@ void CServerNode::FileList(const std::string& command, CXMLMsg& request, CXMLMsg
             reply.SetValue("T2", kOtherPcOffLine);
     } else {
         SetResult(reply, true);
-        const auto free = m_link.LastListingFreeSpace();
         if (free && *free != ~std::uint64_t{0})
             reply.SetValue("NP_LBFFS", std::to_string(*free), true);
         reply.SetXML("T8", lines.GetXML());
@@ -577,18 +592,20 @@ bool CServerNode::RemoteBusyWait(const char* traceText) {
 
 void CServerNode::Copy(const std::string& command, const std::string& text, CXMLMsg& request,
                        CXMLMsg& reply) {
+    // The settings of a copy are made when it gets its turn: a copy that runs meanwhile keeps
+    // its own. An asynchronous job makes them on its thread.
     auto noProgressFromRequest = [&] {
         m_state.m_noProgress.store(request.GetValue("TK4") == "Y");
     };
     if (command == "NP_Cmd_Local_To_Remote") {
         if (RemoteBusyWait(
                 "NP_VAL_CMD_COPY_LOCAL_TO_REMOTE: Remote still under file operation...")) {
+            std::lock_guard hostCalls(m_hostCalls);
             m_jobs.CopyLocalToRemote(text);
             SetResult(reply, true);
         }
         AddDeviceFlag(reply);
     } else if (command == "NP_Cmd_Local_To_Remote_Async") {
-        noProgressFromRequest();
         PX_TRACE(m_trace, TraceChannel::Pipe,
                  "NP_VAL_CMD_COPY_LOCAL_TO_REMOTE_ASYNC: m_strRequestXML: %s", text.c_str());
         m_jobs.StartJob(CCopyFileThread::Kind::Upload, text);
@@ -597,6 +614,7 @@ void CServerNode::Copy(const std::string& command, const std::string& text, CXML
     } else if (command == "NP_Cmd_Remote_to_Local") {
         if (RemoteBusyWait(
                 "NP_VAL_CMD_COPY_REMOTE_TO_LOCAL: Remote still under file operation...")) {
+            std::lock_guard hostCalls(m_hostCalls);
             m_state.m_bPipelineSend.store(false);
             noProgressFromRequest();
             m_jobs.CopyRemoteToLocal(text, request.GetValue("NP_ISCP") == "Y");
@@ -604,8 +622,6 @@ void CServerNode::Copy(const std::string& command, const std::string& text, CXML
         }
         AddDeviceFlag(reply);
     } else if (command == "NP_Cmd_Remote_to_Local_Async") {
-        m_state.m_bPipelineSend.store(false);
-        noProgressFromRequest();
         PX_TRACE(m_trace, TraceChannel::Pipe,
                  "NP_VAL_CMD_COPY_REMOTE_TO_LOCAL_ASYNC: m_strRequestXML: %s", text.c_str());
         m_jobs.StartJob(CCopyFileThread::Kind::Download, text);
@@ -614,6 +630,7 @@ void CServerNode::Copy(const std::string& command, const std::string& text, CXML
     } else if (command == "NP_Cmd_Remote_to_Local_Pipe") {
         if (RemoteBusyWait(
                 "NP_VAL_CMD_COPY_REMOTE_TO_LOCAL_PIPE: Remote still under file operation...")) {
+            std::lock_guard hostCalls(m_hostCalls);
             m_state.m_bPipelineSend.store(true);
             m_jobs.CopyRemoteToLocal(text, false);
             // Later downloads write to disk again: the pipe gets only this job's data.
@@ -623,6 +640,7 @@ void CServerNode::Copy(const std::string& command, const std::string& text, CXML
     } else if (command == "NP_Cmd_Remote_to_Remote") {
         if (RemoteBusyWait(
                 "NP_VAL_CMD_COPY_LOCAL_TO_REMOTE: Remote still under file operation...")) {
+            std::lock_guard hostCalls(m_hostCalls);
             m_jobs.CopyRemoteToRemote(text);
             SetResult(reply, true);
         }

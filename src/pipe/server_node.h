@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,14 @@ namespace pontix {
 class CXMLMsg;
 
 // The command service: serves one ZEVMSG request of a client program on this PC and
-// writes its reply (or the registry reply the caller asked for).
+// writes its reply (or the registry reply the caller asked for). Requests of several clients
+// are served together; those that call a host or the copy driver hold hostCalls (the
+// instance's host-call lock) around the call, so that they run one at a time, and those that
+// only read or set state never wait for them.
 class CServerNode : public PipeServiceHandler {
 public:
     CServerNode(Trace& trace, ServiceState& state, ServiceLink& link, RegistryAccess& registry,
-                ServiceRemoteHost& remote, CopyJobs& jobs, UChannel& channel,
+                ServiceRemoteHost& remote, CopyJobs& jobs, UChannel& channel, std::mutex& hostCalls,
                 ServiceModuleHost* modules = nullptr);
     CServerNode(const CServerNode&) = delete;
     CServerNode& operator=(const CServerNode&) = delete;
@@ -47,8 +51,9 @@ private:
         bool none = false;
     };
 
+    // bufferSize: the size of the reply buffer of the request.
     void Dispatch(const std::string& command, const std::string& text, CXMLMsg& request,
-                  CXMLMsg& reply, Outcome& outcome);
+                  CXMLMsg& reply, Outcome& outcome, uint32_t bufferSize);
 
     // Session and control commands.
     void RegisterCustomerPipe(CXMLMsg& request, CXMLMsg& reply);
@@ -80,10 +85,9 @@ private:
     ServiceRemoteHost& m_remote;
     CopyJobs& m_jobs;
     UChannel& m_channel;
+    std::mutex& m_hostCalls;
     ServiceModuleHost* m_modules;
     std::atomic<bool> m_stopping{false};
-    // The buffer size of the request being served.
-    uint32_t m_bufferSize = 0;
 };
 
 // The words of a parameter text: separated by blanks, a double-quoted part kept as one word

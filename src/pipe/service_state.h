@@ -17,7 +17,7 @@ public:
     std::atomic<bool> m_clientRequestBlocked{false};
     // The window a client program registered (its handle as it sent it).
     std::atomic<std::uint64_t> m_hRegisteredNotifyHWND{0};
-    // A synchronous copy runs on the listener thread.
+    // A copy that the other PC was told of runs (an upload, or a synchronous download).
     std::atomic<bool> m_copyBusy{false};
     // A move to the other PC's trash is awaited.
     std::atomic<bool> m_trashWait{false};

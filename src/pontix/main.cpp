@@ -327,7 +327,7 @@ int main(int argc, char** argv) {
     HostRemoteAdapter remoteHost;
     HostCopyAdapter copyDriver(clipboard);
     PipeService pipeService(
-        trace, serviceLink, registry, remoteHost, copyDriver,
+        trace, serviceLink, registry, remoteHost, copyDriver, hostShared.m_hostCalls,
         PipeParams{options.pipeName, options.pipeBufferSize, options.pipeBufferSize}, &pipeModules);
     linkHooks.SetPipeService(&pipeService);
     host.SetPipeService(&pipeService);

@@ -178,20 +178,70 @@ TEST_F(PontixCtlEndToEnd, UnreachablePathsAndAnOffLinePcAreFailuresThatSayWhy) {
     }
 }
 
+// 4,000 folders: a walk of them takes the service seconds.
+void MakeWideTree(const fs::path& root) {
+    for (int i = 0; i < 80; ++i)
+        for (int j = 0; j < 50; ++j)
+            fs::create_directories(root / ("d" + std::to_string(i)) / ("e" + std::to_string(j)));
+}
+
 // A termination signal ends pontix within a few seconds even while its service walks a
 // big tree for a client; it used to run on until the walk was done (minutes on a large
 // drive).
 TEST_F(PontixCtlEndToEnd, ATerminationSignalEndsPontixWhileItsServiceIsBusy) {
-    for (int i = 0; i < 80; ++i)
-        for (int j = 0; j < 50; ++j)
-            fs::create_directories(m_pcB.c / "big" / ("d" + std::to_string(i)) /
-                                   ("e" + std::to_string(j)));
+    MakeWideTree(m_pcB.c / "big");
     CtlProcess walk = Ctl({"tree", "C:\\big"});
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_FALSE(walk.process->ExitCode()) << "the walk ended before the signal";
     ASSERT_TRUE(platform::SendTerminationSignal(m_a->Pid()));
     EXPECT_TRUE(m_a->Wait(15000)) << "pontix still runs 15 s after SIGTERM";
     EXPECT_NE(walk.Finish(30000), 0) << walk.Out() << walk.Err();
+}
+
+// PC A traces its pipe service, so that a test sees which requests it is serving.
+class PontixCtlServiceTrace : public PontixCtlEndToEnd {
+protected:
+    void SetUp() override {
+        m_pcA.WriteRegistry("\"ShowDebugStringPX2\"=\"Y\"\n");
+        PontixCtlEndToEnd::SetUp();
+    }
+    // Requests that the service has taken up and not yet left.
+    long RequestsInService() {
+        const std::string trace = ReadAll(m_pcA.trace);
+        auto count = [&trace](const std::string& text) {
+            long found = 0;
+            for (size_t at = trace.find(text); at != std::string::npos;
+                 at = trace.find(text, at + text.size()))
+                ++found;
+            return found;
+        };
+        return count("ServiceProvider() strCmd: ") - count("ServiceProvider() Leave");
+    }
+};
+
+// One client's long walk holds up no other client: while it runs, a heartbeat, the status
+// and a cancel are answered (they used to wait for the walk to end, or give up).
+TEST_F(PontixCtlServiceTrace, OtherClientsAreAnsweredWhileALongWalkRuns) {
+    MakeWideTree(m_pcB.c / "big");
+    CtlProcess walk = Ctl({"tree", "C:\\big"});
+    ASSERT_TRUE(WaitUntil([&] { return RequestsInService() == 1; })) << walk.Err();
+    struct Case {
+        std::vector<std::string> arguments;
+        bool succeeds;
+        std::string answer;
+    };
+    for (const Case& c : {Case{{"heartbeat"}, true, "alive"}, Case{{"status"}, true, "on line"},
+                          Case{{"cancel"}, false, "no copy is running"}}) {
+        CtlProcess other = Ctl(c.arguments);
+        const int status = other.Finish(60000);
+        // Each request leaves the service before its reply goes: the walk's is still in it.
+        EXPECT_EQ(RequestsInService(), 1) << c.arguments[0] << " was answered after the walk";
+        EXPECT_EQ(status == 0, c.succeeds) << status << other.Out() << other.Err();
+        EXPECT_NE((other.Out() + other.Err()).find(c.answer), std::string::npos)
+            << other.Out() << other.Err();
+    }
+    ASSERT_EQ(walk.Finish(), 0) << walk.Err();
+    EXPECT_EQ(RequestsInService(), 0);
 }
 
 TEST_F(PontixCtlEndToEnd, ARegisteredClientHearsThatTheBridgeWasRemoved) {

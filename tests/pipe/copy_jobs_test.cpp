@@ -81,7 +81,7 @@ std::string CopyRequest(const std::string& command, const std::vector<Record>& r
     return text;
 }
 
-class CopyJobsTest : public ::testing::Test {
+class CopyJobsTest : public ::testing::Test, protected test::ServiceDoubles {
 protected:
     void SetUp() override {
         service.Notifier().SetBusyWaitMs(2000);
@@ -102,13 +102,13 @@ protected:
         return count;
     }
 
-    Trace trace;
-    test::FakeServiceLink link;
-    test::FakeRemoteHost remote;
-    test::FakeCopyDriver copier;
-    test::LockedRegistry registry;
-    PipeService service{trace,  link,   registry,
-                        remote, copier, PipeParams{test::UniquePipeName("jobs"), kBuffer, kBuffer}};
+    PipeService service{trace,
+                        link,
+                        registry,
+                        remote,
+                        copier,
+                        hostCalls,
+                        PipeParams{test::UniquePipeName("jobs"), kBuffer, kBuffer}};
     test::ClientPipe caller{trace, [](const std::string&) { return kSuccessReply; }};
 };
 

@@ -29,7 +29,7 @@ std::string Request(const std::string& command, const std::string& body = {}) {
 
 // One complete service on a pipe of its own, with the link, the other PC's files, the copy
 // driver and the registry as test doubles.
-class ServerNodeTest : public ::testing::Test {
+class ServerNodeTest : public ::testing::Test, protected test::ServiceDoubles {
 protected:
     void SetUp() override {
         remote.AddFolder("C:\\Docs");
@@ -61,15 +61,11 @@ protected:
         return message.GetValue(path);
     }
 
-    Trace trace;
-    test::FakeServiceLink link;
-    test::FakeRemoteHost remote;
-    test::FakeCopyDriver copier;
-    test::LockedRegistry registry;
     test::FakeModuleHost modules;
     std::string pipeName = test::UniquePipeName("svc");
     PipeService service{
-        trace, link, registry, remote, copier, PipeParams{pipeName, kBuffer, kBuffer}, &modules};
+        trace,   link, registry, remote, copier, hostCalls, PipeParams{pipeName, kBuffer, kBuffer},
+        &modules};
 };
 
 struct CommandCase {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/registry_access.h"
+#include "app/trace.h"
 #include "pipe/service_hosts.h"
 #include "pipe/service_link.h"
 #include "pipe/service_modules.h"
+#include "platform/sync.h"
 #include "platform/text_encoding.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -121,7 +124,8 @@ private:
 };
 
 // The other PC's files as a map from Windows path to item: folders hold their children by
-// path prefix. Operations follow what the remote host reports.
+// path prefix. Operations follow what the remote host reports. With listings held, a listing
+// waits inside the host until they are released, as one of a slow link does.
 class FakeRemoteHost : public ServiceRemoteHost {
 public:
     static constexpr const char* kMissingText = "The system cannot find the path specified.";
@@ -141,6 +145,11 @@ public:
         std::lock_guard lock(m_lock);
         return m_calls;
     }
+    void HoldListings() { m_holdListings.store(true); }
+    void ReleaseListings() { m_listingGate.Set(); }
+    bool WaitListingHeld(uint32_t ms) {
+        return m_listingHeld.Wait(ms) == platform::WaitResult::Signalled;
+    }
 
     std::vector<ServiceDriveItem> GetDriveList() override {
         std::lock_guard lock(m_lock);
@@ -149,6 +158,10 @@ public:
     }
     std::optional<std::vector<ServiceFileItem>> GetFileList(const std::string& path,
                                                             const std::u16string&) override {
+        if (m_holdListings.load()) {
+            m_listingHeld.Set();
+            m_listingGate.Wait(platform::kWaitForever);
+        }
         std::lock_guard lock(m_lock);
         m_calls.push_back("GetFileList " + path);
         const std::string folder = Trimmed(path);
@@ -232,14 +245,17 @@ private:
         m_items[path] = Item(path, folder, size);
     }
 
+    std::atomic<bool> m_holdListings{false};
+    platform::Event m_listingHeld{platform::Event::Reset::Manual};
+    platform::Event m_listingGate{platform::Event::Reset::Manual};
     std::mutex m_lock;
     std::map<std::string, ServiceFileItem> m_items;
     std::vector<ServiceDriveItem> m_drives;
     std::vector<std::string> m_calls;
 };
 
-// The explorer's copy driver: records each order and answers with a set outcome. With the
-// gate closed a copy waits until it opens.
+// The explorer's copy driver: records each order and answers with a set outcome, after the
+// step a test gives for the time the copy runs.
 class FakeCopyDriver : public ServiceCopyDriver {
 public:
     std::atomic<bool> localExplorer{true};
@@ -249,6 +265,13 @@ public:
         return hostTag == kLocalHostTag ? localExplorer.load() : remoteExplorer.load();
     }
     CopyOutcome CopyTree(const CopyOrder& order) override {
+        std::function<void()> whileCopying;
+        {
+            std::lock_guard lock(m_lock);
+            whileCopying = m_whileCopying;
+        }
+        if (whileCopying)
+            whileCopying();
         std::unique_lock lock(m_lock);
         m_orders.push_back(order);
         if (order.sourceHost == kRemoteHostTag && order.targetHost == kRemoteHostTag) {
@@ -263,6 +286,10 @@ public:
         std::lock_guard lock(m_lock);
         m_outcome = std::move(outcome);
     }
+    void SetWhileCopying(std::function<void()> step) {
+        std::lock_guard lock(m_lock);
+        m_whileCopying = std::move(step);
+    }
     std::vector<CopyOrder> Orders() {
         std::lock_guard lock(m_lock);
         return m_orders;
@@ -272,6 +299,7 @@ private:
     std::mutex m_lock;
     std::vector<CopyOrder> m_orders;
     CopyOutcome m_outcome;
+    std::function<void()> m_whileCopying;
 };
 
 // A registry in memory that several threads may use.
@@ -322,6 +350,17 @@ private:
     std::mutex m_lock;
     std::set<std::pair<RegistryHive, std::string>> m_keys;
     std::map<std::pair<RegistryHive, std::string>, std::string> m_texts;
+};
+
+// The program around one pipe service, as test doubles, with the host-call lock that its
+// hosts share. A fixture derives from it and builds its service over them.
+struct ServiceDoubles {
+    Trace trace;
+    FakeServiceLink link;
+    FakeRemoteHost remote;
+    FakeCopyDriver copier;
+    LockedRegistry registry;
+    std::mutex hostCalls;
 };
 
 // A module host that records the modules it was asked to start.
