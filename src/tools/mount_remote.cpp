@@ -1,0 +1,218 @@
+#include "tools/mount_remote.h"
+
+#include "tools/copy_session.h"
+#include "tools/mount_paths.h"
+#include "tools/service_vocabulary.h"
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+namespace pontix::tools {
+
+namespace {
+
+// Copies for the mount ask nothing: the program that wrote a file means to replace the
+// other PC's file, and a fetch goes into a folder of its own, where nothing is replaced.
+class MountCopyObserver : public CopyObserver {
+public:
+    void Progress(const ProgressNotice& /*notice*/) override {}
+    ReplaceAnswer AskReplace(const std::string& /*message*/, bool /*severalItems*/) override {
+        return ReplaceAnswer::Yes;
+    }
+    void Message(const std::string& /*title*/, const std::string& /*text*/,
+                 bool /*error*/) override {
+        // The copy's outcome carries pontix's error text, which the mount tells.
+    }
+};
+
+} // namespace
+
+MountRemote::MountRemote(ServiceClient& client, Trace& trace, std::ostream& log,
+                         std::chrono::milliseconds listingLife)
+    : m_client(client), m_trace(trace), m_log(log), m_listingLife(listingLife) {}
+
+bool MountRemote::Fresh(const Cached& cached) const {
+    return std::chrono::steady_clock::now() - cached.at < m_listingLife;
+}
+
+bool MountRemote::Online() {
+    const auto reply = m_client.Request(CommandRequest(vocab::kConnectionStatus));
+    if (!reply) {
+        m_log << "pontixctl mount: " << m_client.LastError() << std::endl;
+        return false;
+    }
+    const ConnectionStatus status = ParseConnectionStatus(*reply);
+    if (!status.deviceOn || !status.remoteOn) {
+        m_log << "pontixctl mount: "
+              << (status.deviceOn ? "the other PC is not on line"
+                                  : "the bridge is not connected to the other PC")
+              << std::endl;
+        return false;
+    }
+    return true;
+}
+
+MountError MountRemote::Drives(std::vector<std::string>& letters) {
+    if (!m_drivesKnown || !Fresh(m_drives)) {
+        m_drivesKnown = false;
+        if (!Online())
+            return MountError::Io;
+        const auto reply = m_client.Request(CommandRequest(vocab::kDriveList));
+        if (!reply)
+            return MountError::Io;
+        const DriveList list = ParseDriveList(*reply);
+        if (!list.success)
+            return MountError::Io;
+        m_drives.items.clear();
+        for (const RemoteDrive& drive : list.drives) {
+            RemoteItem item;
+            item.name = drive.name;
+            item.folder = true;
+            m_drives.items.push_back(item);
+        }
+        m_drives.at = std::chrono::steady_clock::now();
+        m_drivesKnown = true;
+    }
+    letters.clear();
+    for (const RemoteItem& drive : m_drives.items)
+        if (drive.name.size() == 2 && drive.name[1] == ':' && drive.name[0] >= 'A' &&
+            drive.name[0] <= 'Z')
+            letters.push_back(drive.name.substr(0, 1));
+    return MountError::None;
+}
+
+MountError MountRemote::Folder(const std::string& folder, const std::vector<RemoteItem>*& items) {
+    auto found = m_folders.find(folder);
+    if (found == m_folders.end() || !Fresh(found->second)) {
+        if (found != m_folders.end())
+            m_folders.erase(found);
+        if (!Online())
+            return MountError::Io;
+        const auto reply = m_client.Request(PathRequest(vocab::kFileList, folder));
+        if (!reply)
+            return MountError::Io;
+        Listing listing = ParseListing(*reply);
+        if (!listing.success) {
+            // The other PC answers the same for a folder that is not there and one that
+            // cannot be read; the mount asks for folders it has seen listed.
+            return Online() ? MountError::NotFound : MountError::Io;
+        }
+        found = m_folders.emplace(folder, Cached{std::chrono::steady_clock::now(), listing.items})
+                    .first;
+    }
+    items = &found->second.items;
+    return MountError::None;
+}
+
+MountError MountRemote::Find(const std::string& path, RemoteItem& item) {
+    const std::vector<RemoteItem>* items = nullptr;
+    const MountError error = Folder(RemoteParent(path), items);
+    if (error != MountError::None)
+        return error;
+    const std::string leaf = RemoteLeaf(path);
+    for (const RemoteItem& candidate : *items) {
+        if (candidate.name == leaf) {
+            item = candidate;
+            return MountError::None;
+        }
+    }
+    return MountError::NotFound;
+}
+
+MountError MountRemote::RequireFolder(const std::string& folder) {
+    if (RemoteParent(folder).empty()) {
+        std::vector<std::string> letters;
+        const MountError error = Drives(letters);
+        if (error != MountError::None)
+            return error;
+        for (const std::string& letter : letters)
+            if (folder == letter + ":")
+                return MountError::None;
+        return MountError::NotFound;
+    }
+    RemoteItem item;
+    const MountError error = Find(folder, item);
+    if (error != MountError::None)
+        return error;
+    return item.folder ? MountError::None : MountError::NotFolder;
+}
+
+MountError MountRemote::Copy(CopyJob job) {
+    if (!Online())
+        return MountError::Io;
+    const bool upload = job.direction == CopyDirection::Upload;
+    const std::string what =
+        upload ? job.items.front().path + " to " + job.destination : job.items.front().path;
+    MountCopyObserver observer;
+    CopySession session(m_client, m_trace, observer, [](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return false;
+    });
+    const CopyOutcome outcome = session.Run(std::move(job));
+    if (outcome.success)
+        return MountError::None;
+    m_log << "pontixctl mount: " << (upload ? "sending " : "fetching ") << what << ": "
+          << outcome.error << std::endl;
+    return MountError::Io;
+}
+
+MountError MountRemote::Fetch(const std::string& path, const RemoteItem& item,
+                              const std::string& localFolder) {
+    CopyJob job;
+    job.direction = CopyDirection::Download;
+    job.items.push_back({path, PropertiesOf(item)});
+    job.destination = localFolder;
+    return Copy(std::move(job));
+}
+
+MountError MountRemote::Upload(const std::string& localFile, const ItemProperties& properties,
+                               const std::string& folder) {
+    CopyJob job;
+    job.direction = CopyDirection::Upload;
+    job.items.push_back({localFile, properties});
+    job.destination = folder;
+    const MountError error = Copy(std::move(job));
+    Forget(folder);
+    return error;
+}
+
+MountError MountRemote::Operation(const std::string& request, MountError refused) {
+    if (!Online())
+        return MountError::Io;
+    const auto reply = m_client.Request(request);
+    if (!reply)
+        return MountError::Io;
+    const OperationResult result = ParseOperationResult(*reply);
+    if (result.success)
+        return MountError::None;
+    if (!Online())
+        return MountError::Io;
+    if (!result.errorText.empty())
+        m_log << "pontixctl mount: " << result.errorText << std::endl;
+    return refused;
+}
+
+MountError MountRemote::MakeFolder(const std::string& path, MountError refused) {
+    const MountError error = Operation(PathRequest(vocab::kCreateFolder, path), refused);
+    Forget(RemoteParent(path));
+    return error;
+}
+
+MountError MountRemote::Delete(const std::string& path, bool folder, MountError refused) {
+    const MountError error =
+        Operation(PathRequest(folder ? vocab::kDeleteFolder : vocab::kDeleteFile, path), refused);
+    Forget(RemoteParent(path));
+    if (folder)
+        ForgetAll();
+    return error;
+}
+
+MountError MountRemote::Rename(const std::string& from, const std::string& to, MountError refused) {
+    const MountError error = Operation(RenameRequest(from, to), refused);
+    // A renamed folder takes its sub-folders' listings with it.
+    ForgetAll();
+    return error;
+}
+
+} // namespace pontix::tools
