@@ -1,6 +1,7 @@
 #include "tools/mount_paths.h"
 
 #include "platform/path_translation.h"
+#include "tools/windows_path.h"
 
 namespace pontix::tools {
 
@@ -25,7 +26,8 @@ std::optional<MountPath> ParseMountPath(std::string_view path) {
     if (slash == std::string_view::npos)
         return result;
     std::string_view rest = path.substr(slash + 1);
-    if (rest.empty() || rest.back() == '/' || rest.find("//") != std::string_view::npos)
+    if (rest.empty() || rest.front() == '/' || rest.back() == '/' ||
+        rest.find("//") != std::string_view::npos)
         return std::nullopt;
     result.kind = MountPath::Kind::Item;
     result.remote += "\\" + platform::WindowsRelativeFromNative(rest);
@@ -47,13 +49,13 @@ std::string MountNameOfRemote(std::string_view remoteName) {
 }
 
 std::string RemoteParent(const std::string& remote) {
-    const size_t separator = remote.rfind('\\');
-    return separator == std::string::npos ? std::string() : remote.substr(0, separator);
+    const auto parts = SplitParent(remote);
+    return parts ? parts->first : std::string();
 }
 
 std::string RemoteLeaf(const std::string& remote) {
-    const size_t separator = remote.rfind('\\');
-    return separator == std::string::npos ? remote : remote.substr(separator + 1);
+    const auto parts = SplitParent(remote);
+    return parts ? parts->second : remote;
 }
 
 bool IsBelowRemote(const std::string& remote, const std::string& folder) {

@@ -23,7 +23,8 @@ std::optional<MountPath> ParseMountPath(std::string_view path);
 // A name of the other PC's listing as the mount shows it.
 std::string MountNameOfRemote(std::string_view remoteName);
 
-// The folder that holds a remote item ("C:\a\b" -> "C:\a", "C:\b" -> "C:") and its name.
+// The folder that holds a remote item ("C:\a\b" -> "C:\a", "C:\b" -> "C:") and its name;
+// a drive ("C:") has no parent (empty).
 std::string RemoteParent(const std::string& remote);
 std::string RemoteLeaf(const std::string& remote);
 

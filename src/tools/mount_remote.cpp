@@ -4,6 +4,7 @@
 #include "tools/mount_paths.h"
 #include "tools/service_vocabulary.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <thread>
@@ -11,6 +12,8 @@
 namespace pontix::tools {
 
 namespace {
+
+constexpr int kCopyPollMs = 5;
 
 // Copies for the mount ask nothing: the program that wrote a file means to replace the
 // other PC's file, and a fetch goes into a folder of its own, where nothing is replaced.
@@ -145,8 +148,10 @@ MountError MountRemote::Copy(CopyJob job) {
     const std::string what =
         upload ? job.items.front().path + " to " + job.destination : job.items.front().path;
     MountCopyObserver observer;
+    // Short waits between looks at the job: a program waits for each file it closes, and a
+    // small file is done in a few milliseconds.
     CopySession session(m_client, m_trace, observer, [](int ms) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, kCopyPollMs)));
         return false;
     });
     const CopyOutcome outcome = session.Run(std::move(job));

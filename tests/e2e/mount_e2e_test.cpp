@@ -124,6 +124,11 @@ TEST_F(MountEndToEnd, ATreeCopiedInWithCpComesBackOutWithRsyncUnchanged) {
     ASSERT_EQ(Shell("cp -r tree mnt/C/", &said), 0) << said << m_mount.Err();
     EXPECT_EQ(TreeContents(m_pcB.c / "tree"), TreeContents(m_dir.path() / "tree"));
     EXPECT_TRUE(fs::is_directory(m_pcB.c / "tree" / "nothing-inside"));
+    // A file made on the other PC itself shows once the listing is older than its life.
+    WriteFile(m_pcB.c / "tree" / "made-there.txt", "from the other PC");
+    EXPECT_TRUE(WaitUntil([&] { return Shell("test -f mnt/C/tree/made-there.txt") == 0; }, 30));
+    fs::remove(m_pcB.c / "tree" / "made-there.txt");
+    EXPECT_TRUE(WaitUntil([&] { return Shell("test -f mnt/C/tree/made-there.txt") != 0; }, 30));
 
     ASSERT_EQ(Shell("rsync -a mnt/C/tree/ back/", &said), 0) << said << m_mount.Err();
     const std::string digests = Digests(m_dir.path() / "tree");
