@@ -119,7 +119,7 @@ MountError MountFileSystem::Send(CachedFile& entry) {
     const auto properties = m_local.Properties(*windowsFile);
     if (!properties)
         return MountError::Io;
-    const MountError sent = m_remote.Upload(*windowsFile, *properties, RemoteParent(entry.remote));
+    const MountError sent = m_remote.Upload(*windowsFile, *properties, entry.remote);
     if (sent == MountError::None)
         entry.unsent = false;
     else
@@ -407,9 +407,7 @@ MountError MountFileSystem::RemoveFolder(const std::string& path) {
     error = RequireEmptyFolder(*remote);
     if (error != MountError::None)
         return error;
-    error = m_remote.Delete(*remote, true, MountError::Denied);
-    m_remote.Forget(*remote);
-    return error;
+    return m_remote.Delete(*remote, true, MountError::Denied);
 }
 
 MountError MountFileSystem::RemoveFile(const std::string& path) {
@@ -479,7 +477,7 @@ MountError MountFileSystem::Rename(const std::string& from, const std::string& t
     if (const CachedPtr replaced = Cached(*target))
         Discard(replaced);
 
-    error = m_remote.Rename(*source, *target, MountError::Denied);
+    error = m_remote.Rename(*source, *target, item, MountError::Denied);
     if (error != MountError::None)
         return error;
     // Open and unsent files below or at the old name follow it; the copy is renamed too,

@@ -1,5 +1,6 @@
 #include "tools/mount_remote.h"
 
+#include "platform/file_times.h"
 #include "tools/copy_session.h"
 #include "tools/mount_paths.h"
 #include "tools/service_vocabulary.h"
@@ -14,6 +15,7 @@ namespace pontix::tools {
 namespace {
 
 constexpr int kCopyPollMs = 5;
+constexpr uint32_t kFolderAttribute = 0x10;
 
 // Copies for the mount ask nothing: the program that wrote a file means to replace the
 // other PC's file, and a fetch goes into a folder of its own, where nothing is replaced.
@@ -172,14 +174,36 @@ MountError MountRemote::Fetch(const std::string& path, const RemoteItem& item,
 }
 
 MountError MountRemote::Upload(const std::string& localFile, const ItemProperties& properties,
-                               const std::string& folder) {
+                               const std::string& path) {
+    const std::string folder = RemoteParent(path);
     CopyJob job;
     job.direction = CopyDirection::Upload;
     job.items.push_back({localFile, properties});
     job.destination = folder;
     const MountError error = Copy(std::move(job));
-    Forget(folder);
-    return error;
+    if (error != MountError::None) {
+        Forget(folder);
+        return error;
+    }
+    RemoteItem sent;
+    sent.name = RemoteLeaf(path);
+    sent.attributes = properties.attributes;
+    sent.size = properties.size;
+    sent.creation = properties.creation;
+    sent.lastAccess = properties.lastAccess;
+    sent.lastWrite = properties.lastWrite;
+    Note(folder, sent.name, &sent);
+    return MountError::None;
+}
+
+void MountRemote::Note(const std::string& folder, const std::string& name, const RemoteItem* item) {
+    const auto found = m_folders.find(folder);
+    if (found == m_folders.end())
+        return;
+    std::vector<RemoteItem>& items = found->second.items;
+    std::erase_if(items, [&](const RemoteItem& listed) { return listed.name == name; });
+    if (item != nullptr)
+        items.push_back(*item);
 }
 
 MountError MountRemote::Operation(const std::string& request, MountError refused) {
@@ -200,24 +224,55 @@ MountError MountRemote::Operation(const std::string& request, MountError refused
 
 MountError MountRemote::MakeFolder(const std::string& path, MountError refused) {
     const MountError error = Operation(PathRequest(vocab::kCreateFolder, path), refused);
-    Forget(RemoteParent(path));
-    return error;
+    if (error != MountError::None) {
+        Forget(RemoteParent(path));
+        return error;
+    }
+    RemoteItem made;
+    made.name = RemoteLeaf(path);
+    made.folder = true;
+    made.attributes = kFolderAttribute;
+    made.lastWrite = platform::LocalFileTimeFromFileTime(platform::CurrentFileTime());
+    made.creation = made.lastAccess = made.lastWrite;
+    Note(RemoteParent(path), made.name, &made);
+    // Known to be empty: a copy into it need not list it first.
+    m_folders[path] = Cached{std::chrono::steady_clock::now(), {}};
+    return MountError::None;
 }
 
 MountError MountRemote::Delete(const std::string& path, bool folder, MountError refused) {
     const MountError error =
         Operation(PathRequest(folder ? vocab::kDeleteFolder : vocab::kDeleteFile, path), refused);
-    Forget(RemoteParent(path));
+    if (error == MountError::None)
+        Note(RemoteParent(path), RemoteLeaf(path), nullptr);
+    else
+        Forget(RemoteParent(path));
     if (folder)
-        ForgetAll();
+        ForgetBelow(path);
     return error;
 }
 
-MountError MountRemote::Rename(const std::string& from, const std::string& to, MountError refused) {
+MountError MountRemote::Rename(const std::string& from, const std::string& to,
+                               const RemoteItem& item, MountError refused) {
     const MountError error = Operation(RenameRequest(from, to), refused);
+    if (error != MountError::None) {
+        Forget(RemoteParent(from));
+        Forget(RemoteParent(to));
+        return error;
+    }
+    Note(RemoteParent(from), RemoteLeaf(from), nullptr);
+    RemoteItem moved = item;
+    moved.name = RemoteLeaf(to);
+    Note(RemoteParent(to), moved.name, &moved);
     // A renamed folder takes its sub-folders' listings with it.
-    ForgetAll();
-    return error;
+    ForgetBelow(from);
+    return MountError::None;
+}
+
+void MountRemote::ForgetBelow(const std::string& folder) {
+    std::erase_if(m_folders, [&](const auto& cached) {
+        return cached.first == folder || IsBelowRemote(cached.first, folder);
+    });
 }
 
 } // namespace pontix::tools

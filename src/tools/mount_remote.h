@@ -36,21 +36,25 @@ public:
     MountError RequireFolder(const std::string& folder);
 
     void Forget(const std::string& folder) { m_folders.erase(folder); }
-    void ForgetAll() { m_folders.clear(); }
+    // The listings of a folder and of every folder below it.
+    void ForgetBelow(const std::string& folder);
 
     // Copies the remote file whole into a local folder (the Windows form of a folder of
     // this PC); the file arrives there under its name.
     MountError Fetch(const std::string& path, const RemoteItem& item,
                      const std::string& localFolder);
-    // Copies a local file (Windows form) whole into a remote folder, under its own name,
-    // replacing a file there.
+    // Copies a local file (Windows form) whole to a remote path, replacing a file there; the
+    // local file carries the path's name.
     MountError Upload(const std::string& localFile, const ItemProperties& properties,
-                      const std::string& folder);
+                      const std::string& path);
 
-    // Each gives refused when the other PC is on line and says no.
+    // Each gives refused when the other PC is on line and says no. The kept listings follow
+    // each change.
     MountError MakeFolder(const std::string& path, MountError refused);
     MountError Delete(const std::string& path, bool folder, MountError refused);
-    MountError Rename(const std::string& from, const std::string& to, MountError refused);
+    // item: what the listing said of from.
+    MountError Rename(const std::string& from, const std::string& to, const RemoteItem& item,
+                      MountError refused);
 
 private:
     struct Cached {
@@ -58,6 +62,9 @@ private:
         std::vector<RemoteItem> items;
     };
     bool Fresh(const Cached& cached) const;
+    // Keeps a kept listing of folder in step with a change the mount made there: the item
+    // of that name goes, and item (when given) takes its place.
+    void Note(const std::string& folder, const std::string& name, const RemoteItem* item);
     // False (and told) when pontix does not answer or the other PC is not on line.
     bool Online();
     MountError Operation(const std::string& request, MountError refused);

@@ -173,6 +173,10 @@ TEST_F(MountEndToEnd, FindLsStatMvAndRmWorkOnTheMount) {
     expected.replace(5, 2, "XY");
     EXPECT_EQ(ReadAll(m_pcB.c / "t" / "many" / "small-3"), expected);
 
+    // rsync writes each file under a temporary name and renames it into place.
+    ASSERT_EQ(Shell("rsync -rt mnt/C/t/many/ mnt/C/t/synced/", &said), 0) << said << m_mount.Err();
+    EXPECT_EQ(TreeContents(m_pcB.c / "t" / "synced"), TreeContents(m_pcB.c / "t" / "many"));
+
     EXPECT_NE(Shell("rmdir mnt/C/t/many", &said), 0);
     EXPECT_NE(said.find("Directory not empty"), std::string::npos) << said;
     ASSERT_EQ(Shell("rm -r mnt/C/t", &said), 0) << said << m_mount.Err();
@@ -250,7 +254,7 @@ TEST_F(MountEndToEnd, TheOtherPcGoingAwayDuringACopyFailsTheCopyAndLeavesNoFileT
     // While the other PC is away, the mount answers with errors instead of waiting.
     std::string said;
     EXPECT_NE(Shell("ls mnt/C", &said), 0);
-    EXPECT_NE(said.find("Input/output error"), std::string::npos) << said;
+    EXPECT_NE(said.find("Input/output error"), std::string::npos) << said << m_mount.Err();
 
     // Back again: the mount works, and the copy kept in the cache goes over at its next close.
     m_b = StartPc(m_pcB);
