@@ -64,11 +64,10 @@ protected:
     // fusermount3 -u ends the mount; its pontixctl then ends by itself. The exit status, or
     // -1 when nothing was mounted.
     int Unmount() {
-        if (!m_mount.process || m_mount.process->ExitCode())
-            return m_mount.process ? m_mount.Finish() : -1;
+        // Also a mount whose pontixctl is gone, which would stay behind unanswered.
         if (Mounted(m_mnt))
             platform::RunForOutput({"fusermount3", "-u", m_mnt.string()}, 30000);
-        return m_mount.Finish(30000);
+        return m_mount.process ? m_mount.Finish(30000) : -1;
     }
 
     // Runs a shell command line in the scratch folder; its output and errors go to *said.
@@ -232,6 +231,16 @@ TEST_F(MountEndToEnd, TheOtherPcGoingAwayDuringACopyFailsTheCopyAndLeavesNoFileT
                                           "sh", (m_dir.path() / "big.bin").string(),
                                           (m_mnt / "C" / "big.bin").string(), out.string()});
     ASSERT_TRUE(copy);
+    // A copy still running when an assertion ends the test ends with it.
+    struct EndCopy {
+        std::optional<platform::Process>& copy;
+        ~EndCopy() {
+            if (!copy->ExitCode()) {
+                copy->Kill();
+                copy->Wait(5000);
+            }
+        }
+    } endCopy{copy};
     // The file is sent when cp closes it: pontix on the other PC writes it under a hidden name.
     const bool sending = WaitUntil([&] {
         for (const auto& entry : fs::directory_iterator(m_pcB.c))
@@ -239,10 +248,6 @@ TEST_F(MountEndToEnd, TheOtherPcGoingAwayDuringACopyFailsTheCopyAndLeavesNoFileT
                 return true;
         return false;
     });
-    if (!sending) {
-        copy->Kill();
-        copy->Wait(5000);
-    }
     ASSERT_TRUE(sending) << ReadAll(out) << m_mount.Err();
     ASSERT_TRUE(platform::SendTerminationSignal(m_b->Pid()));
     ASSERT_TRUE(copy->Wait(120000));
