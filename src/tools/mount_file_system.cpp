@@ -275,8 +275,14 @@ MountError MountFileSystem::Open(const std::string& path, bool truncate, uint64_
             std::string why;
             const auto localFolder = m_local.ToWindows(entry->folder, why);
             error = localFolder ? m_remote.Fetch(*remote, item, *localFolder) : MountError::Io;
-            if (error == MountError::None)
+            if (error == MountError::None) {
+                // The copy arrives with the other PC's read-only bit; the mode the mount shows
+                // decides what programs may do, and the copy stays writable for them.
+                std::error_code ignored;
+                std::filesystem::permissions(entry->localFile, std::filesystem::perms::owner_write,
+                                             std::filesystem::perm_options::add, ignored);
                 error = OpenLocal(*entry, platform::CreateDisposition::OpenExisting);
+            }
         }
     }
     if (error != MountError::None) {

@@ -206,6 +206,18 @@ TEST_F(MountEndToEnd, WhatTheOtherPcCannotKeepIsRefused) {
     EXPECT_EQ(ReadAll(m_pcB.c / "f.txt"), "content");
 }
 
+// A read-only file of the other PC shows as such and is read like any other (its fetched
+// copy used to be opened for writing too, which the copy's read-only mode refused).
+TEST_F(MountEndToEnd, AReadOnlyFileOfTheOtherPcIsShownReadOnlyAndCanBeRead) {
+    WriteFile(m_pcB.c / "ro.txt", "read me");
+    fs::permissions(m_pcB.c / "ro.txt",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string said;
+    ASSERT_EQ(Shell("stat -c %a mnt/C/ro.txt && cat mnt/C/ro.txt", &said), 0)
+        << said << m_mount.Err();
+    EXPECT_EQ(said, "444\nread me");
+}
+
 TEST_F(MountEndToEnd, FilesLargerThanTheCacheLimitAreRefused) {
     ASSERT_EQ(Unmount(), 0) << m_mount.Err();
     StartMount({"--cache-limit", "1M"});
