@@ -174,6 +174,7 @@ MountError MountFileSystem::GetAttributes(const std::string& path, MountAttribut
         if (!info)
             return MountError::Io;
         attributes = MountAttributes{};
+        attributes.readOnly = entry->readOnly;
         attributes.size = info->size;
         platform::UnixFromFileTime(info->lastWrite, attributes.modifiedSeconds,
                                    attributes.modifiedNanoseconds);
@@ -268,6 +269,7 @@ MountError MountFileSystem::Open(const std::string& path, bool truncate, uint64_
     }
     error = NewEntry(*remote, entry);
     if (error == MountError::None) {
+        entry->readOnly = AttributesOf(item).readOnly;
         if (truncate) {
             error = OpenLocal(*entry, platform::CreateDisposition::CreateAlways);
             entry->unsent = true;

@@ -58,6 +58,7 @@ private:
         std::string folder;    // its own folder in the cache
         std::string localFile; // the copy, named as on the other PC
         std::optional<platform::File> file;
+        bool readOnly = false; // as the other PC listed it
         int handles = 0;
         bool unsent = false;  // written since it was last sent
         bool removed = false; // unlinked while open: never sent

@@ -213,9 +213,13 @@ TEST_F(MountEndToEnd, AReadOnlyFileOfTheOtherPcIsShownReadOnlyAndCanBeRead) {
     fs::permissions(m_pcB.c / "ro.txt",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     std::string said;
-    ASSERT_EQ(Shell("stat -c %a mnt/C/ro.txt && cat mnt/C/ro.txt", &said), 0)
+    // Also while a program holds it open.
+    ASSERT_EQ(Shell("stat -c %a mnt/C/ro.txt && cat mnt/C/ro.txt && "
+                    "(exec 3<mnt/C/ro.txt; echo; stat -c %a mnt/C/ro.txt)",
+                    &said),
+              0)
         << said << m_mount.Err();
-    EXPECT_EQ(said, "444\nread me");
+    EXPECT_EQ(said, "444\nread me\n444\n");
 }
 
 TEST_F(MountEndToEnd, FilesLargerThanTheCacheLimitAreRefused) {
