@@ -42,20 +42,23 @@ bool MountRemote::Fresh(const Cached& cached) const {
 }
 
 bool MountRemote::Online() {
-    const auto reply = m_client.Request(CommandRequest(vocab::kConnectionStatus));
-    if (!reply) {
-        m_log << "pontixctl mount: " << m_client.LastError() << std::endl;
-        return false;
+    std::string problem;
+    if (const auto reply = m_client.Request(CommandRequest(vocab::kConnectionStatus))) {
+        const ConnectionStatus status = ParseConnectionStatus(*reply);
+        if (!status.deviceOn)
+            problem = "the bridge is not connected to the other PC";
+        else if (!status.remoteOn)
+            problem = "the other PC is not on line";
+    } else {
+        problem = m_client.LastError();
     }
-    const ConnectionStatus status = ParseConnectionStatus(*reply);
-    if (!status.deviceOn || !status.remoteOn) {
-        m_log << "pontixctl mount: "
-              << (status.deviceOn ? "the other PC is not on line"
-                                  : "the bridge is not connected to the other PC")
-              << std::endl;
-        return false;
-    }
-    return true;
+    // Told once when it begins, not at every call a program makes meanwhile.
+    if (!problem.empty() && problem != m_problem)
+        m_log << "pontixctl mount: " << problem << std::endl;
+    else if (problem.empty() && !m_problem.empty())
+        m_log << "pontixctl mount: the other PC is on line again" << std::endl;
+    m_problem = problem;
+    return problem.empty();
 }
 
 MountError MountRemote::Drives(std::vector<std::string>& letters) {

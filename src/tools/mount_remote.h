@@ -77,6 +77,7 @@ private:
     std::map<std::string, Cached> m_folders;
     Cached m_drives;
     bool m_drivesKnown = false;
+    std::string m_problem; // why the other PC was last out of reach; empty while it is not
 };
 
 } // namespace pontix::tools

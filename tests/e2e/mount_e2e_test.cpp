@@ -284,6 +284,11 @@ TEST_F(MountEndToEnd, TheOtherPcGoingAwayDuringACopyFailsTheCopyAndLeavesNoFileT
         << said << m_mount.Err();
     ASSERT_EQ(Shell("touch mnt/C/big.bin", &said), 0) << said << m_mount.Err();
     EXPECT_EQ(ReadAll(m_pcB.c / "big.bin"), big);
+    // The user who mounted reads when it went and when it came back.
+    const std::string told = m_mount.Err();
+    const size_t gone = told.find("the other PC is not on line");
+    EXPECT_NE(gone, std::string::npos) << told;
+    EXPECT_NE(told.find("the other PC is on line again", gone), std::string::npos) << told;
 }
 
 TEST_F(MountEndToEnd, UnmountAndCtrlCEndTheMountAndRemoveItsCache) {
