@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fuse.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace pontix::platform {
@@ -202,6 +203,23 @@ int MakeNode(const char* /*path*/, mode_t /*mode*/, dev_t /*device*/) {
     return -EPERM;
 }
 
+// File managers look at the free space before they copy; the other PC's drive tells it.
+int StatFs(const char* path, struct statvfs* st) {
+    uint64_t bytes = 0;
+    const MountError error = Handler().FreeSpace(path, bytes);
+    if (error != MountError::None)
+        return Result(error);
+    constexpr unsigned long kBlock = 4096;
+    std::memset(st, 0, sizeof *st);
+    st->f_bsize = kBlock;
+    st->f_frsize = kBlock;
+    st->f_blocks = static_cast<fsblkcnt_t>(bytes / kBlock);
+    st->f_bfree = st->f_blocks;
+    st->f_bavail = st->f_blocks;
+    st->f_namemax = 255;
+    return 0;
+}
+
 struct fuse_operations Operations() {
     struct fuse_operations operations;
     std::memset(&operations, 0, sizeof operations);
@@ -225,6 +243,7 @@ struct fuse_operations Operations() {
     operations.symlink = Symlink;
     operations.link = Link;
     operations.mknod = MakeNode;
+    operations.statfs = StatFs;
     return operations;
 }
 

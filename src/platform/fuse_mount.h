@@ -71,6 +71,8 @@ public:
     // noReplace: an existing target is an error (EEXIST) rather than replaced.
     virtual MountError Rename(const std::string& from, const std::string& to, bool noReplace) = 0;
     virtual MountError ChangeMode(const std::string& path, unsigned mode) = 0;
+    // The bytes free for files at the path (0 where it is not known).
+    virtual MountError FreeSpace(const std::string& path, uint64_t& bytes) = 0;
 };
 
 struct MountOptions {

@@ -523,6 +523,16 @@ MountError MountFileSystem::ChangeMode(const std::string& path, unsigned mode) {
     return mode == platform::ShownMode(attributes) ? MountError::None : MountError::NotPermitted;
 }
 
+MountError MountFileSystem::FreeSpace(const std::string& path, uint64_t& bytes) {
+    const auto parsed = ParseMountPath(path);
+    if (!parsed)
+        return MountError::NotFound;
+    bytes = 0;
+    if (parsed->kind == MountPath::Kind::Root)
+        return MountError::None; // the drives differ; each tells its own
+    return m_remote.FreeSpace(parsed->remote.substr(0, 2), bytes);
+}
+
 std::vector<std::string> MountFileSystem::UnsentFiles() const {
     std::vector<std::string> files;
     for (const auto& [remote, entry] : m_files)

@@ -48,6 +48,7 @@ public:
     platform::MountError Rename(const std::string& from, const std::string& to,
                                 bool noReplace) override;
     platform::MountError ChangeMode(const std::string& path, unsigned mode) override;
+    platform::MountError FreeSpace(const std::string& path, uint64_t& bytes) override;
 
     // The local copies of files whose sending failed (they stay in the cache folder).
     std::vector<std::string> UnsentFiles() const;

@@ -106,11 +106,21 @@ MountError MountRemote::Folder(const std::string& folder, const std::vector<Remo
             // cannot be read; the mount asks for folders it has seen listed.
             return Online() ? MountError::NotFound : MountError::Io;
         }
-        found = m_folders.emplace(folder, Cached{std::chrono::steady_clock::now(), listing.items})
+        found = m_folders
+                    .emplace(folder, Cached{std::chrono::steady_clock::now(),
+                                            std::move(listing.items), listing.freeSpace})
                     .first;
     }
     items = &found->second.items;
     return MountError::None;
+}
+
+MountError MountRemote::FreeSpace(const std::string& drive, uint64_t& bytes) {
+    const std::vector<RemoteItem>* items = nullptr;
+    const MountError error = Folder(drive, items);
+    if (error == MountError::None)
+        bytes = m_folders.at(drive).freeSpace.value_or(0);
+    return error;
 }
 
 MountError MountRemote::Find(const std::string& path, RemoteItem& item) {
@@ -239,7 +249,7 @@ MountError MountRemote::MakeFolder(const std::string& path, MountError refused) 
     made.creation = made.lastAccess = made.lastWrite;
     Note(RemoteParent(path), made.name, &made);
     // Known to be empty: a copy into it need not list it first.
-    m_folders[path] = Cached{std::chrono::steady_clock::now(), {}};
+    m_folders[path] = Cached{std::chrono::steady_clock::now(), {}, std::nullopt};
     return MountError::None;
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     MountError Folder(const std::string& folder, const std::vector<RemoteItem>*& items);
     // One item, found by its exact name in its folder's listing.
     MountError Find(const std::string& path, RemoteItem& item);
+    // The free bytes of a drive ("C:") as its listing gives them; 0 when it gives none.
+    MountError FreeSpace(const std::string& drive, uint64_t& bytes);
     // Whether the folder exists: a drive of the other PC or a folder item.
     MountError RequireFolder(const std::string& folder);
 
@@ -60,6 +63,7 @@ private:
     struct Cached {
         std::chrono::steady_clock::time_point at;
         std::vector<RemoteItem> items;
+        std::optional<uint64_t> freeSpace;
     };
     bool Fresh(const Cached& cached) const;
     // Keeps a kept listing of folder in step with a change the mount made there: the item

@@ -3,6 +3,7 @@
 // the other PC going away in the middle of a copy into the mount, and the ways the mount ends.
 #include "program_pair.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -180,6 +181,19 @@ TEST_F(MountEndToEnd, FindLsStatMvAndRmWorkOnTheMount) {
     EXPECT_NE(said.find("Directory not empty"), std::string::npos) << said;
     ASSERT_EQ(Shell("rm -r mnt/C/t", &said), 0) << said << m_mount.Err();
     EXPECT_FALSE(fs::exists(m_pcB.c / "t"));
+}
+
+// File managers check the free space of the target before they copy into it; it was shown
+// as none at all.
+TEST_F(MountEndToEnd, TheFreeSpaceOfADriveIsTheOtherPcs) {
+    std::string said;
+    ASSERT_EQ(Shell("stat -f -c '%a %S' mnt/C/", &said), 0) << said;
+    unsigned long long blocks = 0, blockSize = 0;
+    ASSERT_EQ(std::sscanf(said.c_str(), "%llu %llu", &blocks, &blockSize), 2) << said;
+    const auto real = fs::space(m_pcB.c);
+    EXPECT_GT(blocks * blockSize, 0u) << said;
+    // The other PC's own figure, give or take what other programs wrote meanwhile.
+    EXPECT_LT(blocks * blockSize, real.available + 1024ull * 1024 * 1024) << said;
 }
 
 TEST_F(MountEndToEnd, WhatTheOtherPcCannotKeepIsRefused) {
