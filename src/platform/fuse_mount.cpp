@@ -264,6 +264,11 @@ bool RunMount(const MountOptions& options, MountHandler& handler,
     std::string program = "pontixctl", dashO = "-o";
     char* argv[] = {program.data(), dashO.data(), mountOptions.data(), nullptr};
     struct fuse_args args = FUSE_ARGS_INIT(3, argv);
+    // fuse_new copies the arguments into memory of its own, which goes with them here.
+    struct FreeArguments {
+        struct fuse_args& args;
+        ~FreeArguments() { fuse_opt_free_args(&args); }
+    } freeArguments{args};
     const struct fuse_operations operations = Operations();
     struct fuse* fuse = fuse_new(&args, &operations, sizeof operations, &handler);
     if (fuse == nullptr) {
