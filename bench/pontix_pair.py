@@ -14,7 +14,8 @@ from pathlib import Path
 
 
 class Pc:
-    def __init__(self, root: Path, name: str, bridge_socket: Path, program: Path):
+    def __init__(self, root: Path, name: str, bridge_socket: Path, program: Path,
+                 runtime_drive: bool = False):
         self.name = name
         self.home = root / name / "home"
         self.run = root / name / "run"
@@ -24,8 +25,12 @@ class Pc:
         self.process = None
         for folder in (self.home / "registry", self.run, self.drive_c):
             folder.mkdir(parents=True, exist_ok=True)
-        (self.home / "drives.ini").write_text(
-            f"C = {self.drive_c}\nE = sim:{bridge_socket}, removable, capacity=2048K\n")
+        drives = f"C = {self.drive_c}\nE = sim:{bridge_socket}, removable, capacity=2048K\n"
+        if runtime_drive:
+            # pontixctl mount keeps its cache in the runtime folder, which pontix copies from
+            # and into only through a drive.
+            drives += f"R = {self.run}\n"
+        (self.home / "drives.ini").write_text(drives)
 
     def env(self):
         env = dict(os.environ)
@@ -72,7 +77,8 @@ class Pc:
 class Pair:
     """pontix-bridge and two pontix --headless, started together and stopped together."""
 
-    def __init__(self, root: Path, build: Path, rate: str = "unlimited", faults=()):
+    def __init__(self, root: Path, build: Path, rate: str = "unlimited", faults=(),
+                 runtime_drive: bool = False):
         self.root = root
         self.build = build
         self.sockets = root / "sock"
@@ -82,7 +88,7 @@ class Pair:
         self.faults = list(faults)
         program = build / "src" / "pontix" / "pontix"
         self.ctl_program = build / "src" / "tools" / "pontixctl"
-        self.a = Pc(root, "pc-a", self.sockets / "port-a.sock", program)
+        self.a = Pc(root, "pc-a", self.sockets / "port-a.sock", program, runtime_drive)
         self.b = Pc(root, "pc-b", self.sockets / "port-b.sock", program)
 
     def start(self, link_timeout=60.0):

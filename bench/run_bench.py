@@ -2,8 +2,9 @@
 """Transfer benchmarks: Pontix through the simulated bridge against cp -r and rsync -a.
 
 Starts pontix-bridge and two pontix --headless (see pontix_pair.py), makes its data sets in
-a temporary folder, and for each case times the upload and the download with pontixctl and
-cp -r / rsync -a of the same data on the same machine, several times each. Prints a table
+a temporary folder, and for each case times the upload and the download with pontixctl (and,
+for the big file and the small files, cp -r into a pontixctl mount) and cp -r / rsync -a of
+the same data on the same machine, several times each. Prints a table
 and writes it as CSV and a PNG chart to bench/results/.
 """
 
@@ -152,6 +153,56 @@ def measure_pontix(pair: Pair, tool: str, case: str, source: Path, runs: int, ra
                     pair.a.peak_memory_mb(), pair.b.peak_memory_mb())
 
 
+def process_cpu_seconds(pid: int):
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def measure_mount(pair: Pair, case: str, source: Path, runs: int, rate: str):
+    """cp -r of the data into the other PC's C: through pontixctl mount."""
+    files, size = tree_stats(source)
+    mount_point = pair.root / "mnt"
+    mount_point.mkdir(exist_ok=True)
+    mount = subprocess.Popen([str(pair.ctl_program), "mount", str(mount_point)],
+                             env=pair.a.env(), stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE)
+    try:
+        deadline = time.monotonic() + 30
+        while not (mount_point / "C").exists():
+            if mount.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("pontixctl mount did not mount: " +
+                                   mount.stderr.read().decode(errors="replace"))
+            time.sleep(0.05)
+        times, cpu_a, cpu_b, cpu_tool = [], [], [], []
+        pair.a.reset_peak_memory()
+        pair.b.reset_peak_memory()
+        for run in range(runs):
+            # A new name each run: the mount's listings of the last one may still be current.
+            name = f"mounted-{run}"
+            a0, b0 = pair.a.cpu_seconds(), pair.b.cpu_seconds()
+            m0 = process_cpu_seconds(mount.pid)
+            seconds, tool_cpu = run_timed(["cp", "-r", str(source), str(mount_point / "C" / name)])
+            cpu_a.append(pair.a.cpu_seconds() - a0)
+            cpu_b.append(pair.b.cpu_seconds() - b0)
+            cpu_tool.append(tool_cpu + process_cpu_seconds(mount.pid) - m0)
+            times.append(seconds)
+            landed = pair.b.drive_c / name
+            if run == 0 and tree_digest(landed) != tree_digest(source):
+                raise RuntimeError(f"mount cp -r {case}: the copy differs from its source")
+            remove_tree(landed)
+    finally:
+        subprocess.run(["fusermount3", "-u", str(mount_point)], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        try:
+            mount.wait(30)
+        except subprocess.TimeoutExpired:
+            mount.kill()
+            mount.wait()
+        mount.stderr.close()
+    return make_row(case, rate, "pontix-mount-cp", times, files, size, cpu_a, cpu_b, cpu_tool,
+                    pair.a.peak_memory_mb(), pair.b.peak_memory_mb())
+
+
 def measure_peer(tool: str, case: str, source: Path, work: Path, runs: int):
     files, size = tree_stats(source)
     times, cpu = [], []
@@ -293,7 +344,7 @@ def main():
                 rows.append(measure_peer(tool, case, source, work, runs))
         for rate in ("usb2", "unlimited"):
             print(f"bench: rate {rate}", flush=True)
-            with Pair(work / f"pair-{rate}", build, rate=rate) as pair:
+            with Pair(work / f"pair-{rate}", build, rate=rate, runtime_drive=True) as pair:
                 # The data lives on PC A's drive so that uploads read it from a drive.
                 for case, source in cases:
                     local = pair.a.drive_c / "data" / source.name
@@ -302,6 +353,9 @@ def main():
                     for tool in ("pontix-put", "pontix-get"):
                         print(f"bench:   {case} {tool}", flush=True)
                         rows.append(measure_pontix(pair, tool, case, local, runs, rate))
+                    if case in ("big-file", "small-files"):
+                        print(f"bench:   {case} cp -r into pontixctl mount", flush=True)
+                        rows.append(measure_mount(pair, case, local, runs, rate))
                 rows.append(measure_listing(pair, 3 if args.quick else 10, rate,
                                             2000 if args.quick else 10000))
                 rows.append(measure_idle(pair, 5 if args.quick else 30, rate))

@@ -183,6 +183,16 @@ bool File::Seek(int64_t offset, SeekOrigin origin, uint64_t* newPosition) {
     return true;
 }
 
+bool File::SetSize(uint64_t size) {
+    if (m_fd < 0)
+        return Fail(win32::kInvalidHandle);
+    while (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR)
+            return Fail(Win32ErrorFromErrno(errno));
+    }
+    return true;
+}
+
 std::optional<uint64_t> File::Size() const {
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {

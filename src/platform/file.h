@@ -57,6 +57,8 @@ public:
 
     bool Seek(int64_t offset, SeekOrigin origin, uint64_t* newPosition = nullptr);
     std::optional<uint64_t> Size() const;
+    // Cuts the file, or extends it with zeros, to size bytes (SetEndOfFile at that position).
+    bool SetSize(uint64_t size);
     bool Flush();
     bool Close();
 

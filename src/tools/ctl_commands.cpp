@@ -9,6 +9,7 @@
 #include "tools/copy_session.h"
 #include "tools/ctl_help.h"
 #include "tools/local_paths.h"
+#include "tools/mount_command.h"
 #include "tools/remote_requests.h"
 #include "tools/service_client.h"
 #include "tools/service_replies.h"
@@ -513,13 +514,7 @@ int Copy(Run& run, bool upload) {
             const auto item = FindRemoteItem(run, *path, failed);
             if (!item)
                 return kExitFailed;
-            ItemProperties properties;
-            properties.attributes = item->attributes;
-            properties.size = item->size;
-            properties.creation = item->creation;
-            properties.lastAccess = item->lastAccess;
-            properties.lastWrite = item->lastWrite;
-            job.items.push_back({*path, properties});
+            job.items.push_back({*path, PropertiesOf(*item)});
             if (!item->folder) {
                 totalBytes += item->size;
             } else if (const auto reply =
@@ -653,6 +648,30 @@ int Listen(Run& run) {
     return kExitOk;
 }
 
+int Mount(Run& run) {
+    const CommandWords words =
+        SplitWords(run.arguments.rest, {}, {"--cache-seconds", "--cache-limit"});
+    if (!words.error.empty())
+        return run.Usage(words.error);
+    if (words.operands.size() != 1)
+        return run.Usage("mount needs one local folder to mount at");
+    MountSettings settings;
+    settings.mountPoint = words.operands.front();
+    if (words.options.count("--cache-seconds")) {
+        const auto seconds = Seconds(words.options.at("--cache-seconds"));
+        if (!seconds)
+            return run.Usage("--cache-seconds needs a number of seconds");
+        settings.cacheSeconds = *seconds;
+    }
+    if (words.options.count("--cache-limit")) {
+        const auto limit = ParseByteSize(words.options.at("--cache-limit"));
+        if (!limit)
+            return run.Usage("--cache-limit needs a size (bytes, or with K, M or G)");
+        settings.cacheLimit = *limit;
+    }
+    return RunMount(settings, run.client, run.context);
+}
+
 } // namespace
 
 bool IsCopyCommand(const std::string& command) {
@@ -710,6 +729,8 @@ int RunCtlCommand(const CtlArguments& arguments, CtlContext& context) {
         return Move(run);
     if (command == "transfers")
         return Transfers(run);
+    if (command == "mount")
+        return Mount(run);
     if (command == "show")
         return SimpleCommand(run, vocab::kShow, "shown", true);
     if (command == "hide")

@@ -83,6 +83,24 @@ const std::map<std::string, std::string>& Texts() {
                "Renames or moves a file or folder on the other PC. A NEW name without a drive\n"
                "letter stays in the same folder.\n"
                "\n"},
+        {"mount",
+         "Usage: pontixctl [--pipe NAME] mount [--cache-seconds N] [--cache-limit SIZE]\n"
+         "                 MOUNTPOINT\n"
+         "\n"
+         "Shows the drives of the other PC as folders MOUNTPOINT/C, MOUNTPOINT/D, ... that\n"
+         "every program of this PC can use, until 'fusermount3 -u MOUNTPOINT' or Ctrl-C.\n"
+         "A file is fetched whole when it is opened and read from a cache folder in the\n"
+         "runtime folder; a written file is sent whole when it is closed, so the other PC\n"
+         "sees it complete or not at all. A close whose sending failed reports an error to\n"
+         "the program, and the written copy stays in the cache; the next close sends it.\n"
+         "While the other PC is not on line, every operation fails at once (EIO).\n"
+         "\n"
+         "  --cache-seconds N  how long a folder listing is taken as current (default 2)\n"
+         "  --cache-limit SIZE the largest file the mount fetches or writes (default 2G;\n"
+         "                     K, M and G are powers of 1024); larger ones fail with EFBIG\n"
+         "\n"
+         "The cache folder must lie on a drive of this PC's drive table, since pontix\n"
+         "copies only between drives (the default C: = / holds it).\n"},
         {"show", "Usage: pontixctl [--pipe NAME] show\n"
                  "\n"
                  "Shows the main window of pontix (a pontix without windows just answers).\n"},
@@ -170,6 +188,7 @@ std::string GeneralHelp() {
                "  rm [-r] REMOTE...            delete on the other PC\n"
                "  mkdir REMOTE...              create folders on the other PC\n"
                "  mv REMOTE NEW                rename on the other PC\n"
+               "  mount FOLDER  the other PC's drives as folders under FOLDER\n"
                "  show, hide    show or hide pontix's window\n"
                "  exit          close pontix\n"
                "  cancel        stop the file operation pontix is running\n"

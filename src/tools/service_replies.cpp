@@ -56,6 +56,16 @@ bool DeviceIsRemoved(const std::string& reply) {
     return LoadReply(reply, message) && message.GetValue("NP_Exe_Result_Device_Is_Removed") == "Y";
 }
 
+ItemProperties PropertiesOf(const RemoteItem& item) {
+    ItemProperties properties;
+    properties.attributes = item.attributes;
+    properties.size = item.size;
+    properties.creation = item.creation;
+    properties.lastAccess = item.lastAccess;
+    properties.lastWrite = item.lastWrite;
+    return properties;
+}
+
 Listing ParseListing(const std::string& reply) {
     Listing listing;
     CXMLMsg message;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/service_requests.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +33,9 @@ struct RemoteItem {
     std::string lastWriteText; // TX
     bool folder = false;       // TH
 };
+
+// What a copy record says of a listed item.
+ItemProperties PropertiesOf(const RemoteItem& item);
 
 struct Listing {
     bool answered = false;

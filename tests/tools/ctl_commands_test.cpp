@@ -331,6 +331,10 @@ TEST_F(CtlCommandsTest, FailuresGiveExitStatusOneAndSayWhy) {
         {{"put", "--yes", "--no", "a", "C:\\x"}, kExitUsage, "exclude"},
         {{"rm"}, kExitUsage, "needs"},
         {{"frobnicate"}, kExitUsage, "unknown command"},
+        {{"mount"}, kExitUsage, "needs one local folder"},
+        {{"mount", "--cache-limit", "lots", "mnt"}, kExitUsage, "--cache-limit needs a size"},
+        {{"mount", "--cache-seconds", "-1", "mnt"}, kExitUsage, "--cache-seconds needs"},
+        {{"mount", "/no/such/folder"}, kExitFailed, "not a folder"},
     };
     for (const Case& c : cases) {
         const CtlResult result = Ctl(c.words);
