@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -33,14 +34,22 @@ public:
     void Stop(int waitMs);
 
 private:
-    void Run();
+    // What the thread shares with the worker object. A thread that outlives Stop's bound is
+    // left running on its own and keeps this alive.
+    struct Queue {
+        std::mutex m_lock;
+        std::condition_variable m_wake;
+        std::deque<std::function<void()>> m_jobs;
+        std::atomic<int> m_pending{0};
+        std::atomic<bool> m_stop{false};
+        std::atomic<bool> m_finished{false};
+        std::condition_variable m_finishedWake;
+    };
+
+    static void Run(std::shared_ptr<Queue> queue, std::mutex& hostCalls);
 
     std::mutex& m_hostCalls;
-    mutable std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    std::atomic<int> m_pending{0};
-    std::atomic<bool> m_stop{false};
+    std::shared_ptr<Queue> m_queue;
     std::thread m_thread;
 };
 
