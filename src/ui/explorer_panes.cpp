@@ -1199,6 +1199,14 @@ bool PanesImpl::HandleKey(QObject* watched, QKeyEvent* key) {
     }
     if (watched == m_tree)
         return false;
+    // Keys that an open editor passes on (its Enter) are the editor's; editors are the
+    // viewport's only children.
+    const auto children =
+        static_cast<QAbstractItemView*>(watched)->viewport()->findChildren<QWidget*>(
+            QString(), Qt::FindDirectChildrenOnly);
+    if (std::any_of(children.begin(), children.end(),
+                    [](const QWidget* child) { return child->isVisible(); }))
+        return false;
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -1235,6 +1243,9 @@ bool PanesImpl::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     case QEvent::KeyPress:
+        // The viewports only see keys that an editor in them passed on.
+        if (watched != m_tree && watched != m_icons && watched != m_details)
+            return false;
         return HandleKey(watched, static_cast<QKeyEvent*>(event));
     case QEvent::DragEnter:
     case QEvent::DragMove:

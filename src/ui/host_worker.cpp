@@ -19,16 +19,22 @@ HostWorker::~HostWorker() {
 void HostWorker::Post(std::function<void()> job, QObject* context, std::function<void()> done) {
     // The reply goes through the application object, which outlives every context; the
     // guard is read on the context's thread, where the context is deleted.
+    // A job counts as pending until its reply has been handled (or dropped), so that Busy
+    // also covers what the reply starts.
     QPointer<QObject> guard(context);
-    auto wrapped = [job = std::move(job), guard, done = std::move(done)] {
+    std::shared_ptr<Queue> queue = m_queue;
+    auto wrapped = [job = std::move(job), guard, done = std::move(done), queue] {
         job();
-        if (!done || QCoreApplication::instance() == nullptr)
+        if (!done || QCoreApplication::instance() == nullptr) {
+            --queue->m_pending;
             return;
+        }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, done] {
+            [guard, done, queue] {
                 if (guard)
                     done();
+                --queue->m_pending;
             },
             Qt::QueuedConnection);
     };
@@ -76,7 +82,6 @@ void HostWorker::Run(std::shared_ptr<Queue> queue, std::mutex& hostCalls) {
             std::lock_guard calls(hostCalls);
             job();
         }
-        --queue->m_pending;
     }
     std::lock_guard lock(queue->m_lock);
     queue->m_finished = true;

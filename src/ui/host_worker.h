@@ -28,7 +28,7 @@ public:
     // Runs `job` on the worker, then `done` on `context`'s thread (dropped when `context` is
     // gone by then).
     void Post(std::function<void()> job, QObject* context, std::function<void()> done);
-    // A job runs or waits.
+    // A job runs or waits, or its reply has not been handled yet.
     bool Busy() const;
     // No new jobs; waits up to `waitMs` for the running one, then leaves it.
     void Stop(int waitMs);

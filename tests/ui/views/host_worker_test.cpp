@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace pontix::ui {
@@ -45,6 +46,22 @@ TEST(HostWorker, RunsJobsInOrderUnderTheLockAndRepliesOnTheGuiThread) {
     EXPECT_EQ(ran, expected);
     EXPECT_EQ(replied, expected);
     EXPECT_EQ(lockedRuns.load(), 20) << "every job holds the host-call lock";
+    EXPECT_FALSE(worker.Busy());
+}
+
+TEST(HostWorker, StaysBusyUntilTheReplyIsHandled) {
+    std::mutex hostCalls;
+    HostWorker worker(hostCalls);
+    QObject context;
+    std::atomic<bool> ran{false};
+    bool replied = false;
+    worker.Post([&] { ran = true; }, &context, [&] { replied = true; });
+    while (!ran.load())
+        std::this_thread::yield();
+    // The job is over, its reply still waits in the event queue: what the reply starts is
+    // part of the work.
+    EXPECT_TRUE(worker.Busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replied; }, 30000));
     EXPECT_FALSE(worker.Busy());
 }
 
