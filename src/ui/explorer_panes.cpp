@@ -197,6 +197,7 @@ private:
     QTreeView* m_details = nullptr;
     FocusedPane m_focus = FocusedPane::None;
     ListStyle m_style = ListStyle::Details;
+    std::map<int, bool> m_ascending; // per column, the direction of its last sort
 
     ListShows m_listShows = ListShows::Nothing;
     std::string m_listFolder;
@@ -238,9 +239,18 @@ PanesImpl::PanesImpl(ExplorerPanesParts parts, QWidget* parent) : QObject(parent
     m_details->setRootIsDecorated(false);
     m_details->setItemsExpandable(false);
     m_details->setUniformRowHeights(true);
-    m_details->setSortingEnabled(true);
-    m_details->header()->setSortIndicatorShown(true);
+    // Rows come in listing order; a click on a column header sorts by it, each click turning
+    // that column's direction.
+    m_details->header()->setSortIndicatorShown(false);
     m_details->header()->setSectionsClickable(true);
+    connect(m_details->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const bool ascending = !m_ascending[column];
+        m_ascending[column] = ascending;
+        const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+        m_listModel->sort(column, order);
+        m_details->header()->setSortIndicator(column, order);
+        m_details->header()->setSortIndicatorShown(true);
+    });
     m_icons->setModel(m_listModel);
     m_details->setModel(m_listModel);
     m_icons->setSelectionModel(m_details->selectionModel());

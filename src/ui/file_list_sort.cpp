@@ -1,6 +1,7 @@
 #include "ui/file_list_sort.h"
 
 #include <QString>
+#include <cstdlib>
 
 namespace pontix::ui {
 namespace {
@@ -43,31 +44,30 @@ int CompareDrives(const ListRow& a, const ListRow& b, int column) {
 } // namespace
 
 std::int64_t SizeTextValue(const std::string& text) {
-    std::string digits;
+    std::string number;
     std::size_t i = 0;
     for (; i < text.size() && text[i] != ' '; ++i)
         if (text[i] != ',')
-            digits += text[i];
-    std::int64_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-    }
-    const std::string unit = i < text.size() ? text.substr(i + 1) : std::string();
-    if (!unit.empty()) {
-        switch (unit.front()) {
+            number += text[i];
+    // The listing's sizes carry decimals ("1.907 MB").
+    const double value = std::strtod(number.c_str(), nullptr);
+    double unit = 1;
+    if (i + 1 < text.size()) {
+        switch (text[i + 1]) {
         case 'K':
-            return value * 1000;
+            unit = 1e3;
+            break;
         case 'M':
-            return value * 1000 * 1000;
+            unit = 1e6;
+            break;
         case 'G':
-            return value * 1000 * 1000 * 1000;
+            unit = 1e9;
+            break;
         default:
             break;
         }
     }
-    return value;
+    return static_cast<std::int64_t>(value * unit + 0.5);
 }
 
 int CompareRows(const ListRow& a, const ListRow& b, int column) {

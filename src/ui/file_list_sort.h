@@ -9,8 +9,9 @@
 
 namespace pontix::ui {
 
-// "1,500 KB" reads as 1,500,000: the text without "," up to the first blank, times one
-// thousand for K, a million for M, a thousand million for G.
+// "1,500 KB" reads as 1,500,000 and "1.907 MB" as 1,907,000: the text without "," read as
+// a number up to the first blank, times one thousand for K, a million for M, a thousand
+// million for G.
 std::int64_t SizeTextValue(const std::string& text);
 
 // Below zero when `a` goes before `b` in ascending order of `column` (the folder layout:

@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/signal_wait.h"
+#include "protocol/remote_command_set.h"
 #include "support/build_paths.h"
 #include "support/scratch_dir.h"
 #include "tree_image.h"
@@ -16,11 +17,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStackedWidget>
@@ -251,7 +255,7 @@ protected:
                         opened.push_back(path);
                         return true;
                     },
-                .m_remoteSpecialFolders = {},
+                .m_remoteSpecialFolders = [this] { return remoteFolders; },
             },
             &frame);
         window.m_tree = qobject_cast<QTreeView*>(window.m_panes->Tree());
@@ -268,6 +272,7 @@ protected:
     QWidget frame;
     std::map<int, QAction*> actions;
     std::vector<std::string> opened;
+    std::map<std::uint32_t, std::u16string> remoteFolders; // what the other PC named
     Window local, remote;
 };
 
@@ -483,6 +488,138 @@ TEST_F(ExplorerE2e, OpeningAFileOfTheOtherPcFetchesItFirst) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, kWaitMs));
     EXPECT_EQ(Sha256Of(opened[1]), Sha256Of(b->Native("docs/report.pdf")));
     EXPECT_FALSE(a->m_clipboard.Snapshot().m_hasSelection) << "the clipboard is left as it was";
+}
+
+TEST_F(ExplorerE2e, KeysOpenGoUpSelectAllAndRefresh) {
+    WriteFile(a->Native("work/one.txt"), 10, 1);
+    local.SelectPath({"My Computer", "C:"});
+    local.SelectRows({"work"});
+    QTest::keyClick(local.m_list, Qt::Key_Return);
+    ASSERT_TRUE(local.Settle());
+    EXPECT_EQ(local.m_tree->currentIndex().data().toString(), "work");
+    EXPECT_TRUE(local.Shows("one.txt"));
+
+    WriteFile(a->Native("work/late.txt"), 10, 2);
+    QTest::keyClick(local.m_list, Qt::Key_F5);
+    ASSERT_TRUE(local.Settle());
+    EXPECT_TRUE(local.Shows("late.txt")) << "F5 lists the folder again";
+
+    QTest::keyClick(local.m_list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(local.m_list->selectionModel()->selectedRows().size(), 2);
+
+    QTest::keyClick(local.m_list, Qt::Key_Backspace);
+    ASSERT_TRUE(local.Settle());
+    EXPECT_EQ(local.m_tree->currentIndex().data().toString(), "C:");
+    QTest::keyClick(local.m_list, Qt::Key_Up, Qt::AltModifier);
+    ASSERT_TRUE(local.Settle());
+    EXPECT_EQ(local.m_tree->currentIndex().data().toString(), "My Computer");
+    EXPECT_TRUE(local.Shows("C:") && local.Shows("D:"));
+}
+
+TEST_F(ExplorerE2e, ColumnClicksSortFoldersFirstAndSizesAsNumbers) {
+    WriteFile(a->Native("work/b.txt"), 2'000'000, 1);
+    WriteFile(a->Native("work/A.TXT"), 1'500'000, 2);
+    fs::create_directories(a->Native("work/Z"));
+    local.SelectPath({"My Computer", "C:", "work"});
+    QHeaderView* header = local.m_list->header();
+    const auto clickColumn = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(column) + 5, 5));
+    };
+    const auto order = [&] {
+        std::vector<std::string> names;
+        for (int row = 0; row < local.m_list->model()->rowCount(); ++row)
+            names.push_back(local.m_list->model()->index(row, 0).data().toString().toStdString());
+        return names;
+    };
+    clickColumn(0);
+    EXPECT_EQ(order(), (std::vector<std::string>{"Z", "A.TXT", "b.txt"}));
+    clickColumn(0);
+    EXPECT_EQ(order(), (std::vector<std::string>{"b.txt", "A.TXT", "Z"}));
+    clickColumn(1);
+    EXPECT_EQ(order(), (std::vector<std::string>{"Z", "A.TXT", "b.txt"}));
+    clickColumn(1);
+    EXPECT_EQ(order(), (std::vector<std::string>{"b.txt", "A.TXT", "Z"}));
+}
+
+// Opens the context menu of `view` at `pos` as a right click does; the menu shown, or null.
+QMenu* ContextMenu(QAbstractItemView* view, QPoint pos, const char* name) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(view->viewport(), &event);
+    QMenu* menu = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<QMenu*>(widget);
+                    shown != nullptr && shown->objectName() == name && shown->isVisible())
+                    menu = shown;
+            return menu != nullptr;
+        },
+        10'000);
+    return menu;
+}
+
+std::map<QString, bool> EnabledActions(const QMenu* menu) {
+    std::map<QString, bool> enabled;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+            enabled[action->text()] = action->isEnabled();
+    return enabled;
+}
+
+TEST_F(ExplorerE2e, ContextMenusEnableByWhatIsUnderTheClick) {
+    WriteFile(b->Native("work/f.txt"), 10, 1);
+    remote.SelectPath({"My Computer", "C:", "work"});
+    remote.SelectRows({"f.txt"});
+    QMenu* menu = ContextMenu(
+        remote.m_list, remote.m_list->visualRect(remote.Row("f.txt")).center(), "listContextMenu");
+    ASSERT_NE(menu, nullptr);
+    // The remote menu: Copy, Paste, Delete, Rename (no Cut, no Open); nothing to paste yet.
+    EXPECT_EQ(EnabledActions(menu),
+              (std::map<QString, bool>{
+                  {"32774", true}, {"32775", false}, {"32776", true}, {"32782", true}}));
+    menu->close();
+
+    const QModelIndex computer = local.SelectPath({"My Computer"});
+    menu =
+        ContextMenu(local.m_tree, local.m_tree->visualRect(computer).center(), "treeContextMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(EnabledActions(menu), (std::map<QString, bool>{{"32778", true},
+                                                             {"32774", false},
+                                                             {"32775", false},
+                                                             {"32776", false},
+                                                             {"32777", false}}));
+    menu->close();
+
+    const QModelIndex drive = local.SelectPath({"My Computer", "C:"});
+    menu = ContextMenu(local.m_tree, local.m_tree->visualRect(drive).center(), "treeContextMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(EnabledActions(menu), (std::map<QString, bool>{{"32778", false},
+                                                             {"32774", true},
+                                                             {"32775", true},
+                                                             {"32776", false},
+                                                             {"32777", true}}));
+    menu->close();
+}
+
+TEST_F(ExplorerE2e, TheRemoteTreeShowsTheSpecialFoldersTheOtherPcNamed) {
+    WriteFile(b->Native("docs/letter.txt"), 10, 1);
+    fs::create_directories(b->Native("desk/on desktop"));
+    remoteFolders = {{kFolderDesktop, u"C:\\desk"}, {kFolderDocuments, u"C:\\docs"}};
+    remote.m_panes->RemoteTreeRefresh();
+    const QModelIndex documents = remote.SelectPath({"My Document"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return remote.Shows("letter.txt"); }, kWaitMs));
+    const QModelIndex desktop = remote.SelectPath({"on desktop"});
+    EXPECT_TRUE(desktop.isValid()) << "the Desktop root lists the other PC's desktop folder";
+    remote.m_panes->RemoteTreeRefresh();
+    ASSERT_TRUE(remote.Settle());
+    int documentNodes = 0;
+    const QAbstractItemModel* model = remote.m_tree->model();
+    for (int row = 0; row < model->rowCount(model->index(0, 0)); ++row)
+        documentNodes +=
+            model->index(row, 0, model->index(0, 0)).data().toString() == "My Document";
+    EXPECT_EQ(documentNodes, 1) << "a second refresh adds no second node";
+    EXPECT_TRUE(documents.isValid());
 }
 
 } // namespace

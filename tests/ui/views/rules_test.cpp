@@ -238,7 +238,8 @@ ListRow Folder(const std::string& name) {
 TEST(FileListSort, SizeTextsReadAsNumbers) {
     const std::pair<const char*, std::int64_t> cases[] = {
         {"1,500 KB", 1'500'000},           {"2 MB", 2'000'000},
-        {"3 GB", 3'000'000'000},           {"999", 999},
+        {"3 GB", 3'000'000'000},           {"999 B", 999},
+        {"1.907 MB", 1'907'000},           {"0.5 KB", 500},
         {"12,345,678 KB", 12'345'678'000}, {"", 0},
     };
     for (const auto& [text, value] : cases)
@@ -258,6 +259,7 @@ TEST(FileListSort, FoldersLeadAndSizesCompareAsNumbers) {
          -1},
         {"1,500 KB before 2 MB", File("x", "1,500 KB"), File("y", "2 MB"), 1, -1},
         {"900 KB before 1,000 KB", File("x", "900 KB"), File("y", "1,000 KB"), 1, -1},
+        {"1.431 MB before 1.907 MB", File("x", "1.431 MB"), File("y", "1.907 MB"), 1, -1},
         {"a folder before any file by size", Folder("z"), File("y", "0 KB"), 1, -1},
         {"two folders by name in the size column", Folder("b"), Folder("a"), 1, 1},
         {"folders ahead by type", Folder("z"), File("a", "1 KB", "Apple"), 2, -1},
