@@ -229,6 +229,9 @@ PanesImpl::PanesImpl(ExplorerPanesParts parts, QWidget* parent) : QObject(parent
     m_tree->setDragEnabled(true);
     m_tree->setAcceptDrops(true);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A drag scrolls near the edges and opens a folder it rests on.
+    m_tree->setAutoScrollMargin(20);
+    m_tree->setAutoExpandDelay(500);
 
     m_listStack = new QStackedWidget(parent);
     m_listStack->setObjectName(m_p.m_remote ? "remoteFileList" : "localFileList");
@@ -262,6 +265,7 @@ PanesImpl::PanesImpl(ExplorerPanesParts parts, QWidget* parent) : QObject(parent
         view->setDragEnabled(true);
         view->setAcceptDrops(true);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->setAutoScrollMargin(30);
         m_listStack->addWidget(view);
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);

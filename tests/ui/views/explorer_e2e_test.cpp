@@ -516,6 +516,19 @@ TEST_F(ExplorerE2e, KeysOpenGoUpSelectAllAndRefresh) {
     EXPECT_TRUE(local.Shows("C:") && local.Shows("D:"));
 }
 
+TEST_F(ExplorerE2e, ADriveRefreshListsTheShownFolderOfThatDriveAgain) {
+    fs::create_directories(a->Native("work"));
+    const QModelIndex work = local.SelectPath({"My Computer", "C:", "work"});
+    fs::create_directories(a->Native("work/arrived"));
+    local.m_panes->DriveRefresh('D');
+    ASSERT_TRUE(local.Settle());
+    EXPECT_FALSE(local.Shows("arrived")) << "another drive's change leaves C: alone";
+    local.m_panes->DriveRefresh('c');
+    ASSERT_TRUE(local.Settle());
+    EXPECT_TRUE(local.Shows("arrived"));
+    EXPECT_TRUE(ChildNamed(local.m_tree->model(), work, "arrived").isValid());
+}
+
 TEST_F(ExplorerE2e, ColumnClicksSortFoldersFirstAndSizesAsNumbers) {
     WriteFile(a->Native("work/b.txt"), 2'000'000, 1);
     WriteFile(a->Native("work/A.TXT"), 1'500'000, 2);
