@@ -307,6 +307,24 @@ TEST_F(ExplorerE2e, CopyAndPasteMoveATreeToTheOtherPcAndBack) {
     EXPECT_TRUE(fs::exists(b->Native("in/src/top.txt"))) << "a copy keeps its source";
 }
 
+TEST_F(ExplorerE2e, CutAndPasteMovesWithinThisPc) {
+    WriteFile(a->Native("from/moving.txt"), 5000, 1);
+    fs::create_directories(a->Native("to"));
+    local.SelectPath({"My Computer", "C:", "from"});
+    local.SelectRows({"moving.txt"});
+    local.m_panes->CopySelection(true);
+    EXPECT_EQ(a->m_clipboard.Mode(), "M");
+
+    local.SelectPath({"My Computer", "C:", "to"});
+    local.m_panes->Paste();
+    ASSERT_TRUE(local.WaitIdle());
+    EXPECT_TRUE(fs::exists(a->Native("to/moving.txt")));
+    EXPECT_FALSE(fs::exists(a->Native("from/moving.txt")));
+    EXPECT_TRUE(local.Shows("moving.txt"));
+    EXPECT_FALSE(a->m_clipboard.Snapshot().m_hasSelection) << "a move empties the clipboard";
+    EXPECT_FALSE(a->m_clipboard.m_pasteReady.load());
+}
+
 TEST_F(ExplorerE2e, DragAndDropCopiesBetweenThePcsAndMovesWithinOne) {
     MakeTree(a->Native("src"));
     const auto original = ImageOf(a->Native("src"));
@@ -405,6 +423,7 @@ TEST_F(ExplorerE2e, DeleteRemovesTheSelectionOnEitherPc) {
     WriteFile(b->Native("work/gone.txt"), 100, 3);
     WriteFile(b->Native("work/folder/inner.txt"), 100, 4);
     WriteFile(b->Native("work/stays.txt"), 100, 5);
+    fs::create_directories(a->Native("work/node"));
 
     local.SelectPath({"My Computer", "C:", "work"});
     local.SelectRows({"gone.txt"});
@@ -413,6 +432,14 @@ TEST_F(ExplorerE2e, DeleteRemovesTheSelectionOnEitherPc) {
     EXPECT_FALSE(fs::exists(a->Native("work/gone.txt")));
     EXPECT_TRUE(fs::exists(a->Native("work/stays.txt")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !local.Shows("gone.txt"); }, kWaitMs));
+
+    // A folder node of the tree, with the tree focused.
+    local.SelectPath({"My Computer", "C:", "work", "node"});
+    local.m_panes->DeleteSelection();
+    ASSERT_TRUE(local.WaitIdle());
+    EXPECT_FALSE(fs::exists(a->Native("work/node")));
+    const QModelIndex work = local.SelectPath({"My Computer", "C:", "work"});
+    EXPECT_FALSE(ChildNamed(local.m_tree->model(), work, "node").isValid());
 
     remote.SelectPath({"My Computer", "C:", "work"});
     remote.SelectRows({"gone.txt", "folder"});
