@@ -36,6 +36,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <optional>
+#include <set>
 
 namespace pontix::ui {
 namespace {
@@ -641,11 +642,11 @@ void PanesImpl::DriveRefresh(char letter) {
 // ---- selections and transfers ----------------------------------------------------------------
 
 std::vector<int> PanesImpl::SelectedRows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_details->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    // The icon views select a row's first cell, the details view the whole row.
+    std::set<int> rows;
+    for (const QModelIndex& index : m_details->selectionModel()->selectedIndexes())
+        rows.insert(index.row());
+    return {rows.begin(), rows.end()};
 }
 
 CSelItem PanesImpl::ItemOfNode(const TreeNode& node) const {

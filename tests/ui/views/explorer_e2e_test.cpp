@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -554,6 +555,40 @@ TEST_F(ExplorerE2e, ADriveRefreshListsTheShownFolderOfThatDriveAgain) {
     ASSERT_TRUE(local.Settle());
     EXPECT_TRUE(local.Shows("arrived"));
     EXPECT_TRUE(ChildNamed(local.m_tree->model(), work, "arrived").isValid());
+}
+
+TEST_F(ExplorerE2e, TheViewStylesShowOneListWithOneSelection) {
+    WriteFile(a->Native("work/one.txt"), 10, 1);
+    WriteFile(a->Native("work/two.txt"), 10, 2);
+    local.SelectPath({"My Computer", "C:", "work"});
+    local.SelectRows({"two.txt"});
+    auto* icons = local.m_panes->List()->findChild<QListView*>("fileListIcons");
+    auto* stack = qobject_cast<QStackedWidget*>(local.m_panes->List());
+    ASSERT_NE(icons, nullptr);
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->currentWidget(), local.m_list);
+    for (ui::ListStyle style :
+         {ui::ListStyle::LargeIcons, ui::ListStyle::SmallIcons, ui::ListStyle::List}) {
+        local.m_panes->SetListStyle(style);
+        EXPECT_EQ(local.m_panes->CurrentListStyle(), style);
+        EXPECT_EQ(stack->currentWidget(), icons);
+        ASSERT_EQ(icons->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(icons->selectionModel()->selectedRows().front().data().toString(), "two.txt");
+    }
+    EXPECT_EQ(icons->viewMode(), QListView::ListMode);
+    local.m_panes->SetListStyle(ui::ListStyle::LargeIcons);
+    EXPECT_EQ(icons->viewMode(), QListView::IconMode);
+
+    // A row chosen in the icons is the selection the commands take.
+    icons->selectionModel()->clear();
+    Click(icons, icons->model()->index(0, 0));
+    local.m_panes->CopySelection(false);
+    const PendingTransfer pending = a->m_clipboard.Snapshot();
+    ASSERT_EQ(pending.m_items.size(), 1u);
+    EXPECT_EQ(pending.m_items[0].m_path,
+              "C:\\work\\" + icons->model()->index(0, 0).data().toString().toStdString());
+    local.m_panes->SetListStyle(ui::ListStyle::Details);
+    EXPECT_EQ(stack->currentWidget(), local.m_list);
 }
 
 TEST_F(ExplorerE2e, ColumnClicksSortFoldersFirstAndSizesAsNumbers) {
