@@ -185,6 +185,7 @@ private:
     void TreeMenu(const QPoint& pos);
     void ListMenu(const QPoint& pos);
     QAction* AddAction(QMenu& menu, int id, bool enabled);
+    void ShowMenu(QMenu* menu, const QPoint& globalPos);
     bool HandleKey(QObject* watched, QKeyEvent* key);
     QAbstractItemView* CurrentListView() const;
 
@@ -1149,6 +1150,16 @@ QAction* PanesImpl::AddAction(QMenu& menu, int id, bool enabled) {
     return action;
 }
 
+void PanesImpl::ShowMenu(QMenu* menu, const QPoint& globalPos) {
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return;
+    }
+    // The frame's enable rules come back when the menu goes.
+    connect(menu, &QMenu::aboutToHide, this, [this] { Changed(); });
+    menu->popup(globalPos);
+}
+
 void PanesImpl::TreeMenu(const QPoint& pos) {
     const TreeNode* node = m_treeModel->NodeOf(m_tree->indexAt(pos));
     if (node == nullptr)
@@ -1168,9 +1179,7 @@ void PanesImpl::TreeMenu(const QPoint& pos) {
     AddAction(*menu, kCmdDelete, state.m_delete);
     menu->addSeparator();
     AddAction(*menu, kCmdRefresh, state.m_refresh);
-    // The frame's enable rules come back when the menu goes.
-    connect(menu, &QMenu::aboutToHide, this, [this] { Changed(); });
-    menu->popup(m_tree->viewport()->mapToGlobal(pos));
+    ShowMenu(menu, m_tree->viewport()->mapToGlobal(pos));
 }
 
 void PanesImpl::ListMenu(const QPoint& pos) {
@@ -1197,8 +1206,7 @@ void PanesImpl::ListMenu(const QPoint& pos) {
     AddAction(*menu, kCmdRename, state.m_rename);
     if (state.m_makeDirectoryShown)
         AddAction(*menu, kCmdMakeDirectory, true);
-    connect(menu, &QMenu::aboutToHide, this, [this] { Changed(); });
-    menu->popup(view->viewport()->mapToGlobal(pos));
+    ShowMenu(menu, view->viewport()->mapToGlobal(pos));
 }
 
 bool PanesImpl::HandleKey(QObject* watched, QKeyEvent* key) {

@@ -25,8 +25,8 @@ public:
     HostWorker(const HostWorker&) = delete;
     HostWorker& operator=(const HostWorker&) = delete;
 
-    // Runs `job` on the worker, then `done` on `context`'s thread (dropped when `context` is
-    // gone by then).
+    // Runs `job` on the worker, then `done` on the application's (GUI) thread, where
+    // `context` lives; dropped when `context` is gone by then.
     void Post(std::function<void()> job, QObject* context, std::function<void()> done);
     // A job runs or waits, or its reply has not been handled yet.
     bool Busy() const;
