@@ -1,5 +1,3 @@
-#include "ui/explorer_panes.h"
-
 #include "app/language_texts.h"
 #include "hosts/base_host.h"
 #include "hosts/clipboard_state.h"
@@ -16,6 +14,7 @@
 #include "ui/column_layout.h"
 #include "ui/drag_payload.h"
 #include "ui/drop_rules.h"
+#include "ui/explorer_panes_impl.h"
 #include "ui/file_list_model.h"
 #include "ui/folder_tree_model.h"
 #include "ui/host_worker.h"
@@ -39,37 +38,10 @@
 #include <set>
 
 namespace pontix::ui {
+
+using namespace panes_id;
+
 namespace {
-
-constexpr std::uint32_t kIdDesktop = 61446;
-constexpr std::uint32_t kIdMyComputer = 61447;
-constexpr std::uint32_t kIdDriveLayout = 61448;
-constexpr std::uint32_t kIdFolderLayout = 61449;
-constexpr std::uint32_t kIdFolder = 61450;
-constexpr std::uint32_t kIdFile = 61451;
-constexpr std::uint32_t kIdSelectOnlyOne = 61457;
-constexpr std::uint32_t kIdSelectOne = 61458;
-constexpr std::uint32_t kIdPasteNotHere = 61459;
-constexpr std::uint32_t kIdFloppy = 61460;
-constexpr std::uint32_t kIdHardDisk = 61461;
-constexpr std::uint32_t kIdCdRom = 61462;
-constexpr std::uint32_t kIdNetworkDisk = 61463;
-constexpr std::uint32_t kIdRemovableDisk = 61464;
-constexpr std::uint32_t kIdMyDocument = 61466;
-constexpr std::uint32_t kIdNetNeighbor = 61479;
-constexpr std::uint32_t kIdNetworkLayout = 61480;
-constexpr std::uint32_t kIdSpecifyName = 61494;
-constexpr std::uint32_t kIdRemoteOffLine = 61498;
-constexpr std::uint32_t kIdUnsupported = 61503;
-
-constexpr int kCmdCopy = 32774;
-constexpr int kCmdPaste = 32775;
-constexpr int kCmdDelete = 32776;
-constexpr int kCmdRefresh = 32777;
-constexpr int kCmdCut = 32778;
-constexpr int kCmdRename = 32782;
-constexpr int kCmdMakeDirectory = 32783;
-constexpr int kCmdOpen = 32793;
 
 // A special folder as the tree shows it.
 struct FolderPath {
@@ -89,133 +61,15 @@ platform::FileTime AsFileTime(const CFileItem& item, std::int64_t time) {
     return static_cast<platform::FileTime>(time);
 }
 
-class PanesImpl;
+} // namespace
 
-// The open explorer windows (GUI thread only), so that a transfer refreshes the folders it
-// touched in whichever window shows them. Windows of one instance share its clipboard.
-std::vector<PanesImpl*>& OpenPanes() {
-    static std::vector<PanesImpl*> panes;
+std::vector<ExplorerPanesImpl*>& ExplorerPanesImpl::OpenPanes() {
+    static std::vector<ExplorerPanesImpl*> panes;
     return panes;
 }
 
-class PanesImpl final : public QObject, public ExplorerPanes {
-public:
-    PanesImpl(ExplorerPanesParts parts, QWidget* parent);
-    ~PanesImpl() override;
-
-    QWidget* Tree() override { return m_tree; }
-    QWidget* List() override { return m_listStack; }
-    bool IsRemote() const override { return m_p.m_remote; }
-    FocusedPane Focus() const override { return m_focus; }
-    void CopySelection(bool cut) override;
-    void Paste() override;
-    void DeleteSelection() override;
-    void Rename() override;
-    void MakeDirectory() override;
-    void Open() override;
-    void Refresh() override;
-    void SetListStyle(ListStyle style) override;
-    ListStyle CurrentListStyle() const override { return m_style; }
-    bool HasSelection() const override;
-    void DriveRefresh(char letter) override;
-    void RemoteTreeRefresh() override;
-    bool Busy() const override { return m_busy > 0; }
-
-    const ClipboardState* Clipboard() const { return &m_p.m_clipboard; }
-    std::string HostTag() const {
-        return std::string(m_p.m_remote ? kRemoteHostTag : kLocalHostTag);
-    }
-    // A transfer changed `path`: the node that shows it is listed again.
-    void FolderChanged(const std::string& path);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    enum class ListShows { Nothing, Drives, Folder };
-    struct Target {
-        std::string m_path;
-        std::u16string m_widePath;
-        std::string m_kind = "D";
-        int m_item = -1;
-    };
-
-    QString Text(std::uint32_t id) const {
-        return QString::fromStdString(m_p.m_texts.LoadText("", id));
-    }
-    void ShowMessage(const QString& text);
-    void Post(std::function<void()> job, std::function<void()> done) {
-        m_p.m_worker.Post(std::move(job), this, std::move(done));
-    }
-    void Changed() {
-        if (m_p.m_stateChanged)
-            m_p.m_stateChanged();
-    }
-
-    void BuildLocalTree();
-    void ListNode(TreeNode& node, bool show);
-    void ListFolder(int nodeId, std::uint64_t request);
-    void ListDrives(int nodeId, std::uint64_t request);
-    void ShowNode(TreeNode* node);
-    void ShowDrives(const TreeNode& node, const std::vector<CDriveItem>& drives);
-    void ShowListing(const TreeNode& node, const std::vector<CFileItem>& items);
-    TreeNode* SelectedNode() const;
-    TreeNode* MyComputer() const;
-    void SelectNode(TreeNode* node);
-    void SelectParent();
-
-    std::vector<int> SelectedRows() const;
-    CSelItem ItemOfNode(const TreeNode& node) const;
-    CSelItem ItemOfRow(int row) const;
-    std::optional<std::vector<CSelItem>> Selection(EditCommand command);
-    std::optional<Target> PasteTarget();
-    Target TargetOfRow(int row) const;
-
-    // Runs the pending transfer of the clipboard; `drop` tells a drop from a paste.
-    void RunTransfer(bool move, bool drop);
-    void RenameEdited(int row, const QString& text);
-    void EditorClosed();
-    void OpenRemoteFile(const ListRow& row);
-
-    QMimeData* TreeDrag(const TreeNode& node);
-    QMimeData* ListDrag(const std::vector<int>& rows);
-    DropPlace PlaceAt(QObject* viewport, const QPoint& pos, Target& target) const;
-    bool HandleDrag(QObject* viewport, QEvent* event);
-
-    void TreeMenu(const QPoint& pos);
-    void ListMenu(const QPoint& pos);
-    QAction* AddAction(QMenu& menu, int id, bool enabled);
-    void ShowMenu(QMenu* menu, const QPoint& globalPos);
-    bool HandleKey(QObject* watched, QKeyEvent* key);
-    QAbstractItemView* CurrentListView() const;
-
-    ExplorerPanesParts m_p;
-    FileTypes m_types;
-    FolderTreeModel* m_treeModel = nullptr;
-    FileListModel* m_listModel = nullptr;
-    QPointer<QTreeView> m_tree;
-    QPointer<QStackedWidget> m_listStack;
-    QListView* m_icons = nullptr;
-    QTreeView* m_details = nullptr;
-    FocusedPane m_focus = FocusedPane::None;
-    ListStyle m_style = ListStyle::Details;
-    std::map<int, bool> m_ascending; // per column, the direction of its last sort
-
-    ListShows m_listShows = ListShows::Nothing;
-    std::string m_listFolder;
-    std::u16string m_listWideFolder;
-    int m_listNodeId = 0;
-    // Each listing for the file list carries the number of the request; a reply to an older
-    // one (the user has moved on) is not shown.
-    std::uint64_t m_listRequest = 0;
-    int m_busy = 0;
-    bool m_remoteDrivesPending = true;
-    // The new-folder row being named, and whether its name went to the host.
-    int m_newFolderRow = -1;
-    bool m_newFolderNamed = false;
-};
-
-PanesImpl::PanesImpl(ExplorerPanesParts parts, QWidget* parent) : QObject(parent), m_p(parts) {
+ExplorerPanesImpl::ExplorerPanesImpl(ExplorerPanesParts parts, QWidget* parent)
+    : QObject(parent), m_p(parts) {
     m_treeModel = new FolderTreeModel(
         m_types, [this](TreeNode& node) { ListNode(node, false); }, this);
     m_treeModel->SetDragPayload([this](const TreeNode& node) { return TreeDrag(node); });
@@ -297,14 +151,14 @@ PanesImpl::PanesImpl(ExplorerPanesParts parts, QWidget* parent) : QObject(parent
     }
 }
 
-PanesImpl::~PanesImpl() {
+ExplorerPanesImpl::~ExplorerPanesImpl() {
     auto& panes = OpenPanes();
     panes.erase(std::remove(panes.begin(), panes.end(), this), panes.end());
     delete m_tree.data();
     delete m_listStack.data();
 }
 
-void PanesImpl::ShowMessage(const QString& text) {
+void ExplorerPanesImpl::ShowMessage(const QString& text) {
     auto* box = new QMessageBox(QMessageBox::Critical, QString(), text, QMessageBox::Ok,
                                 m_tree ? m_tree->window() : nullptr);
     box->setObjectName("explorerMessage");
@@ -314,7 +168,7 @@ void PanesImpl::ShowMessage(const QString& text) {
 
 // ---- the tree ------------------------------------------------------------------------------
 
-void PanesImpl::BuildLocalTree() {
+void ExplorerPanesImpl::BuildLocalTree() {
     struct Folders {
         std::optional<FolderPath> m_desktop, m_documents, m_pictures, m_music;
     };
@@ -369,7 +223,7 @@ void PanesImpl::BuildLocalTree() {
         });
 }
 
-void PanesImpl::RemoteTreeRefresh() {
+void ExplorerPanesImpl::RemoteTreeRefresh() {
     if (!m_p.m_remote)
         return;
     TreeNode* root = m_treeModel->Root();
@@ -419,7 +273,7 @@ void PanesImpl::RemoteTreeRefresh() {
     }
 }
 
-TreeNode* PanesImpl::MyComputer() const {
+TreeNode* ExplorerPanesImpl::MyComputer() const {
     TreeNode* root = m_treeModel->Root();
     if (root == nullptr)
         return nullptr;
@@ -429,11 +283,11 @@ TreeNode* PanesImpl::MyComputer() const {
     return nullptr;
 }
 
-TreeNode* PanesImpl::SelectedNode() const {
+TreeNode* ExplorerPanesImpl::SelectedNode() const {
     return m_tree ? m_treeModel->NodeOf(m_tree->currentIndex()) : nullptr;
 }
 
-void PanesImpl::SelectNode(TreeNode* node) {
+void ExplorerPanesImpl::SelectNode(TreeNode* node) {
     if (node == nullptr)
         return;
     const QModelIndex index = m_treeModel->IndexOf(node);
@@ -443,13 +297,13 @@ void PanesImpl::SelectNode(TreeNode* node) {
         m_tree->setCurrentIndex(index);
 }
 
-void PanesImpl::SelectParent() {
+void ExplorerPanesImpl::SelectParent() {
     TreeNode* node = SelectedNode();
     if (node != nullptr && node->m_parent != nullptr && node != m_treeModel->Root())
         SelectNode(node->m_parent);
 }
 
-void PanesImpl::ListNode(TreeNode& node, bool show) {
+void ExplorerPanesImpl::ListNode(TreeNode& node, bool show) {
     const std::uint64_t request = show ? ++m_listRequest : 0;
     if (node.m_image == kImageMyComputer)
         ListDrives(node.m_id, request);
@@ -457,7 +311,7 @@ void PanesImpl::ListNode(TreeNode& node, bool show) {
         ListFolder(node.m_id, request);
 }
 
-void PanesImpl::ListFolder(int nodeId, std::uint64_t request) {
+void ExplorerPanesImpl::ListFolder(int nodeId, std::uint64_t request) {
     TreeNode* node = m_treeModel->Find(nodeId);
     if (node == nullptr)
         return;
@@ -483,7 +337,7 @@ void PanesImpl::ListFolder(int nodeId, std::uint64_t request) {
          });
 }
 
-void PanesImpl::ListDrives(int nodeId, std::uint64_t request) {
+void ExplorerPanesImpl::ListDrives(int nodeId, std::uint64_t request) {
     auto drives = std::make_shared<std::vector<CDriveItem>>();
     CBaseHost& host = m_p.m_host;
     Post([&host, drives] { *drives = host.GetDriveList(); },
@@ -497,7 +351,7 @@ void PanesImpl::ListDrives(int nodeId, std::uint64_t request) {
          });
 }
 
-void PanesImpl::ShowNode(TreeNode* node) {
+void ExplorerPanesImpl::ShowNode(TreeNode* node) {
     if (node == nullptr)
         return;
     m_listNodeId = node->m_id;
@@ -513,7 +367,7 @@ void PanesImpl::ShowNode(TreeNode* node) {
     Changed();
 }
 
-void PanesImpl::ShowDrives(const TreeNode& node, const std::vector<CDriveItem>& drives) {
+void ExplorerPanesImpl::ShowDrives(const TreeNode& node, const std::vector<CDriveItem>& drives) {
     std::vector<ListRow> rows;
     rows.reserve(drives.size());
     for (const CDriveItem& drive : drives) {
@@ -554,7 +408,7 @@ void PanesImpl::ShowDrives(const TreeNode& node, const std::vector<CDriveItem>& 
     Changed();
 }
 
-void PanesImpl::ShowListing(const TreeNode& node, const std::vector<CFileItem>& items) {
+void ExplorerPanesImpl::ShowListing(const TreeNode& node, const std::vector<CFileItem>& items) {
     const std::string folderText = Text(kIdFolder).toStdString();
     const std::string fileText = Text(kIdFile).toStdString();
     std::vector<ListRow> rows;
@@ -599,13 +453,13 @@ void PanesImpl::ShowListing(const TreeNode& node, const std::vector<CFileItem>& 
     Changed();
 }
 
-void PanesImpl::Refresh() {
+void ExplorerPanesImpl::Refresh() {
     TreeNode* node = SelectedNode();
     if (node != nullptr)
         ShowNode(node);
 }
 
-void PanesImpl::FolderChanged(const std::string& path) {
+void ExplorerPanesImpl::FolderChanged(const std::string& path) {
     TreeNode* node = m_treeModel->FindByPath(path);
     if (node == nullptr)
         return;
@@ -615,7 +469,7 @@ void PanesImpl::FolderChanged(const std::string& path) {
         ListNode(*node, false);
 }
 
-void PanesImpl::DriveRefresh(char letter) {
+void ExplorerPanesImpl::DriveRefresh(char letter) {
     if (TreeNode* computer = MyComputer())
         ListDrives(computer->m_id, computer->m_id == m_listNodeId ? ++m_listRequest : 0);
     const auto onDrive = [letter](const TreeNode& node) {
@@ -640,396 +494,7 @@ void PanesImpl::DriveRefresh(char letter) {
             ListNode(*node, id == m_listNodeId);
 }
 
-// ---- selections and transfers ----------------------------------------------------------------
-
-std::vector<int> PanesImpl::SelectedRows() const {
-    // The icon views select a row's first cell, the details view the whole row.
-    std::set<int> rows;
-    for (const QModelIndex& index : m_details->selectionModel()->selectedIndexes())
-        rows.insert(index.row());
-    return {rows.begin(), rows.end()};
-}
-
-CSelItem PanesImpl::ItemOfNode(const TreeNode& node) const {
-    CSelItem item;
-    item.m_attributes = node.m_attributes;
-    item.m_hostTag = HostTag();
-    item.m_type = "D";
-    item.m_path = node.m_path;
-    item.m_widePath = node.m_widePath;
-    item.m_viewItem = node.m_id;
-    return item;
-}
-
-CSelItem PanesImpl::ItemOfRow(int row) const {
-    const ListRow& line = m_listModel->Row(row);
-    CSelItem item;
-    item.m_attributes = line.m_attributes;
-    item.m_size = line.m_kind == 'D' ? 0 : line.m_size;
-    item.m_hostTag = HostTag();
-    item.m_type = (line.m_isFolder || line.m_kind == 'D') ? "D" : "F";
-    if (line.m_kind == 'D') {
-        item.m_path = line.m_name;
-        item.m_widePath = line.m_wideName;
-    } else {
-        item.m_path = JoinPath(m_listFolder, line.m_name);
-        item.m_widePath = JoinPath(m_listWideFolder, line.m_wideName.empty()
-                                                         ? platform::Utf16FromAnsi(line.m_name)
-                                                         : line.m_wideName);
-    }
-    item.m_viewItem = row;
-    item.m_creation = line.m_creation;
-    item.m_lastWrite = line.m_lastWrite;
-    item.m_lastAccess = line.m_lastAccess;
-    return item;
-}
-
-std::optional<std::vector<CSelItem>> PanesImpl::Selection(EditCommand command) {
-    std::vector<CSelItem> items;
-    if (m_focus == FocusedPane::Tree) {
-        TreeNode* node = SelectedNode();
-        if (node == nullptr)
-            return std::nullopt;
-        if (const auto refusal = TreeRefusal(command, node->m_image)) {
-            ShowMessage(Text(*refusal));
-            return std::nullopt;
-        }
-        items.push_back(ItemOfNode(*node));
-    } else if (m_focus == FocusedPane::List) {
-        for (int row : SelectedRows()) {
-            if (const auto refusal = ListRefusal(command, m_listModel->Row(row).m_image)) {
-                ShowMessage(Text(*refusal));
-                return std::nullopt;
-            }
-            items.push_back(ItemOfRow(row));
-        }
-    }
-    if (items.empty())
-        return std::nullopt;
-    return items;
-}
-
-void PanesImpl::CopySelection(bool cut) {
-    // Moving files of the other PC is not offered.
-    if (cut && m_p.m_remote)
-        return;
-    auto items = Selection(cut ? EditCommand::Cut : EditCommand::Copy);
-    if (!items)
-        return;
-    m_p.m_clipboard.SetSelection(std::move(*items));
-    m_p.m_clipboard.SetMode(cut ? "M" : "C");
-    m_p.m_clipboard.m_pasteReady = true;
-    Changed();
-}
-
-PanesImpl::Target PanesImpl::TargetOfRow(int row) const {
-    const ListRow& line = m_listModel->Row(row);
-    Target target;
-    target.m_item = row;
-    if (line.m_kind == 'D') {
-        target.m_path = line.m_name;
-        target.m_widePath = line.m_wideName;
-        return target;
-    }
-    target.m_path = JoinPath(m_listFolder, line.m_name);
-    target.m_widePath =
-        JoinPath(m_listWideFolder,
-                 line.m_wideName.empty() ? platform::Utf16FromAnsi(line.m_name) : line.m_wideName);
-    target.m_kind = line.m_isFolder ? "D" : "F";
-    return target;
-}
-
-std::optional<PanesImpl::Target> PanesImpl::PasteTarget() {
-    if (m_focus == FocusedPane::List) {
-        const std::vector<int> rows = SelectedRows();
-        if (rows.size() > 1) {
-            ShowMessage(Text(kIdSelectOnlyOne));
-            return std::nullopt;
-        }
-        if (rows.size() == 1) {
-            const ListRow& line = m_listModel->Row(rows.front());
-            if (const auto refusal = ListRefusal(EditCommand::Paste, line.m_image)) {
-                ShowMessage(Text(*refusal));
-                return std::nullopt;
-            }
-            if (line.m_kind == 'D' || line.m_isFolder)
-                return TargetOfRow(rows.front());
-        }
-        if (m_listShows != ListShows::Folder) {
-            ShowMessage(Text(kIdSelectOne));
-            return std::nullopt;
-        }
-        return Target{m_listFolder, m_listWideFolder, "D", -1};
-    }
-    TreeNode* node = SelectedNode();
-    if (node == nullptr)
-        return std::nullopt;
-    if (TreeRefusal(EditCommand::Paste, node->m_image) || node->m_path.empty()) {
-        ShowMessage(Text(kIdPasteNotHere));
-        return std::nullopt;
-    }
-    return Target{node->m_path, node->m_widePath, "D", node->m_id};
-}
-
-void PanesImpl::Paste() {
-    if (m_focus == FocusedPane::None)
-        return;
-    const auto target = PasteTarget();
-    if (!target)
-        return;
-    m_p.m_clipboard.SetTarget(HostTag(), target->m_path, target->m_widePath, target->m_kind,
-                              target->m_item);
-    RunTransfer(m_p.m_clipboard.Mode() == "M", false);
-}
-
-void PanesImpl::RunTransfer(bool move, bool drop) {
-    const PendingTransfer pending = m_p.m_clipboard.Snapshot();
-    // The folders to list again afterwards, by the host that holds them.
-    std::vector<std::pair<std::string, std::string>> changed{
-        {pending.m_targetHostTag, pending.m_targetPath}};
-    if (move)
-        for (const CSelItem& item : pending.m_items)
-            changed.emplace_back(item.m_hostTag, ParentPath(item.m_path));
-    const bool sameHost =
-        !pending.m_items.empty() && pending.m_items.front().m_hostTag == pending.m_targetHostTag;
-    auto error = std::make_shared<std::string>();
-    CopyDriver& driver = m_p.m_copyDriver;
-    m_p.m_clipboard.m_refused = false;
-    ++m_busy;
-    Changed();
-    Post([&driver, move, error] { *error = driver.CopyTree(move, false); },
-         [this, move, drop, sameHost, error, changed, clipboard = &m_p.m_clipboard] {
-             --m_busy;
-             if (drop && sameHost) {
-                 clipboard->ClearConfirmAnswers(m_p.m_shared);
-                 clipboard->m_pasteReady = false;
-             } else if (drop) {
-                 clipboard->m_pasteReady = true;
-             } else if (move && error->empty()) {
-                 // A moved selection is gone from where it was.
-                 clipboard->ClearSelection();
-                 clipboard->m_pasteReady = false;
-             }
-             if (!clipboard->m_refused)
-                 for (PanesImpl* panes : OpenPanes())
-                     if (panes->Clipboard() == clipboard)
-                         for (const auto& [hostTag, path] : changed)
-                             if (panes->HostTag() == hostTag)
-                                 panes->FolderChanged(path);
-             Changed();
-         });
-}
-
-void PanesImpl::DeleteSelection() {
-    auto items = Selection(EditCommand::Delete);
-    if (!items)
-        return;
-    std::vector<std::string> parents;
-    for (const CSelItem& item : *items)
-        parents.push_back(ParentPath(item.m_path));
-    auto error = std::make_shared<std::string>();
-    DeleteDriver& driver = m_p.m_deleteDriver;
-    CBaseHost& host = m_p.m_host;
-    const bool remote = m_p.m_remote;
-    ++m_busy;
-    Changed();
-    Post([&driver, &host, remote, error,
-          items = std::move(*items)] { *error = driver.DeleteSelection(items, host, remote); },
-         [this, error, parents] {
-             --m_busy;
-             if (*error == host_text::kRemoteOffLine)
-                 ShowMessage(Text(kIdRemoteOffLine));
-             else if (!error->empty())
-                 ShowMessage(QString::fromStdString(*error));
-             for (const std::string& parent : parents)
-                 FolderChanged(parent);
-             Changed();
-         });
-}
-
-// ---- rename, new folder, open ----------------------------------------------------------------
-
-QAbstractItemView* PanesImpl::CurrentListView() const {
-    return m_style == ListStyle::Details ? static_cast<QAbstractItemView*>(m_details)
-                                         : static_cast<QAbstractItemView*>(m_icons);
-}
-
-void PanesImpl::Rename() {
-    if (m_focus != FocusedPane::List)
-        return;
-    const std::vector<int> rows = SelectedRows();
-    if (rows.size() != 1 || !FileListModel::IsEditableImage(m_listModel->Row(rows[0]).m_image))
-        return;
-    CurrentListView()->edit(m_listModel->index(rows[0], 0));
-}
-
-void PanesImpl::MakeDirectory() {
-    if (m_listShows != ListShows::Folder || m_newFolderRow >= 0)
-        return;
-    ListRow row;
-    row.m_image = kImageFolder;
-    row.m_isFolder = true;
-    row.m_typeText = Text(kIdFolder).toStdString();
-    m_newFolderRow = m_listModel->AppendRow(std::move(row));
-    m_newFolderNamed = false;
-    const QModelIndex index = m_listModel->index(m_newFolderRow, 0);
-    CurrentListView()->scrollTo(index);
-    CurrentListView()->setCurrentIndex(index);
-    CurrentListView()->edit(index);
-}
-
-void PanesImpl::EditorClosed() {
-    // An unnamed new folder goes again.
-    if (m_newFolderRow >= 0 && !m_newFolderNamed) {
-        m_listModel->RemoveRow(m_newFolderRow);
-        m_newFolderRow = -1;
-    }
-}
-
-void PanesImpl::RenameEdited(int row, const QString& text) {
-    const std::string name = text.toStdString();
-    const std::u16string wideName = platform::Utf16FromAnsi(name);
-    const std::string folder = m_listFolder;
-    CBaseHost& host = m_p.m_host;
-    auto error = std::make_shared<std::string>();
-    if (row == m_newFolderRow) {
-        if (name.empty())
-            return; // the closing editor removes the row
-        m_newFolderNamed = true;
-        const std::string path = JoinPath(folder, name);
-        const std::u16string wide = JoinPath(m_listWideFolder, wideName);
-        Post([&host, path, wide, error] { *error = host.MakeDirectory(path, wide); },
-             [this, row, name, wideName, folder, error] {
-                 const bool stillShown = m_newFolderRow == row && SamePath(m_listFolder, folder);
-                 if (stillShown) {
-                     if (error->empty())
-                         m_listModel->RenameRow(row, name, wideName);
-                     else
-                         m_listModel->RemoveRow(row);
-                     m_newFolderRow = -1;
-                 }
-                 if (error->empty())
-                     FolderChanged(folder);
-             });
-        return;
-    }
-    const ListRow& line = m_listModel->Row(row);
-    if (name == line.m_name)
-        return;
-    if (name.empty()) {
-        ShowMessage(Text(kIdSpecifyName));
-        return;
-    }
-    const std::string oldName = line.m_name;
-    const std::u16string oldWide =
-        JoinPath(m_listWideFolder,
-                 line.m_wideName.empty() ? platform::Utf16FromAnsi(oldName) : line.m_wideName);
-    const std::u16string newWide = JoinPath(m_listWideFolder, wideName);
-    const bool remote = m_p.m_remote;
-    Post(
-        [&host, remote, error, oldPath = JoinPath(folder, oldName),
-         newPath = JoinPath(folder, name), oldWide, newWide] {
-            *error = remote ? host.RenameW(oldWide, newWide) : host.Rename(oldPath, newPath);
-        },
-        [this, folder, oldName, name, wideName, error] {
-            if (!error->empty())
-                return; // the host has told why
-            if (SamePath(m_listFolder, folder)) {
-                const auto& rows = m_listModel->Rows();
-                for (std::size_t i = 0; i < rows.size(); ++i)
-                    if (rows[i].m_name == oldName) {
-                        m_listModel->RenameRow(static_cast<int>(i), name, wideName);
-                        break;
-                    }
-            }
-            FolderChanged(folder);
-        });
-}
-
-void PanesImpl::Open() {
-    const std::vector<int> rows = SelectedRows();
-    if (rows.size() != 1)
-        return;
-    const ListRow row = m_listModel->Row(rows.front());
-    TreeNode* current = m_treeModel->Find(m_listNodeId);
-    if (row.m_kind == 'D' || row.m_isFolder) {
-        if (current == nullptr)
-            return;
-        for (const auto& child : current->m_children)
-            if (child->m_name == row.m_name) {
-                m_tree->expand(m_treeModel->IndexOf(current));
-                SelectNode(child.get());
-                return;
-            }
-        SelectNode(current);
-        return;
-    }
-    if (m_p.m_remote) {
-        OpenRemoteFile(row);
-        return;
-    }
-    if (m_p.m_openFile)
-        m_p.m_openFile(JoinPath(m_listFolder, row.m_name));
-}
-
-void PanesImpl::OpenRemoteFile(const ListRow& row) {
-    const CSelItem item = ItemOfRow(SelectedRows().front());
-    auto opened = std::make_shared<std::optional<std::string>>();
-    CopyDriver& driver = m_p.m_copyDriver;
-    ClipboardState& clipboard = m_p.m_clipboard;
-    CBaseHost& host = m_p.m_host;
-    const std::string name = row.m_name;
-    ++m_busy;
-    Post(
-        [&driver, &clipboard, &host, item, name, opened] {
-            // The file comes to this PC's temporary folder first (where the program clears
-            // its files at the end), through the copy driver's checks and replace rules.
-            const auto runtime = platform::RuntimeFolder();
-            if (!runtime)
-                return;
-            const std::string native = *runtime + "/QRN_Temp";
-            platform::CreateFolderPath(native, 0700);
-            const auto folder = host.Files().Paths().ToWindows(native);
-            const auto wideFolder = host.Files().Paths().ToWindowsWide(native);
-            if (!folder || !wideFolder)
-                return;
-            host.Files().DeleteFile(JoinPath(*folder, name));
-            const PendingTransfer kept = clipboard.Snapshot();
-            clipboard.SetSelection({item});
-            clipboard.SetTarget(std::string(kLocalHostTag), *folder, *wideFolder, "D", -1);
-            clipboard.SetMode("C");
-            const std::string error = driver.CopyTree(false, false);
-            if (kept.m_hasSelection)
-                clipboard.SetSelection(kept.m_items);
-            else
-                clipboard.ClearSelection();
-            clipboard.SetTarget(kept.m_targetHostTag, kept.m_targetPath, kept.m_wideTargetPath,
-                                kept.m_targetKind, kept.m_targetTreeItem);
-            clipboard.SetMode(kept.m_mode);
-            if (error.empty())
-                *opened = native + "/" + name;
-        },
-        [this, opened] {
-            --m_busy;
-            if (*opened && m_p.m_openFile)
-                m_p.m_openFile(**opened);
-            Changed();
-        });
-}
-
-bool PanesImpl::HasSelection() const {
-    switch (m_focus) {
-    case FocusedPane::Tree:
-        return SelectedNode() != nullptr;
-    case FocusedPane::List:
-        return !SelectedRows().empty();
-    case FocusedPane::None:
-        return false;
-    }
-    return false;
-}
-
-void PanesImpl::SetListStyle(ListStyle style) {
+void ExplorerPanesImpl::SetListStyle(ListStyle style) {
     m_style = style;
     // Large icons flow in a grid; small icons fill rows, the list fills columns.
     const bool large = style == ListStyle::LargeIcons;
@@ -1043,246 +508,8 @@ void PanesImpl::SetListStyle(ListStyle style) {
     m_listStack->setCurrentWidget(CurrentListView());
 }
 
-// ---- drag and drop ---------------------------------------------------------------------------
-
-QMimeData* PanesImpl::TreeDrag(const TreeNode& node) {
-    const bool isRoot = node.m_parent == nullptr || &node == m_treeModel->Root();
-    const int parentImage = isRoot ? -1 : node.m_parent->m_image;
-    if (!CanDragTreeNode(node.m_image, parentImage, isRoot) || node.m_path.empty())
-        return nullptr;
-    m_p.m_clipboard.SetSelection({ItemOfNode(node)});
-    return MakeDragPayload({m_p.m_remote, PaneKind::Tree, m_tree.data()});
-}
-
-QMimeData* PanesImpl::ListDrag(const std::vector<int>& rows) {
-    std::vector<int> images;
-    for (int row : rows)
-        images.push_back(m_listModel->Row(row).m_image);
-    if (!CanDragListRows(images, m_listShows == ListShows::Folder))
-        return nullptr;
-    std::vector<CSelItem> items;
-    for (int row : rows)
-        items.push_back(ItemOfRow(row));
-    m_p.m_clipboard.SetSelection(std::move(items));
-    return MakeDragPayload({m_p.m_remote, PaneKind::List, m_listStack.data()});
-}
-
-DropPlace PanesImpl::PlaceAt(QObject* viewport, const QPoint& pos, Target& target) const {
-    DropPlace place;
-    place.m_remote = m_p.m_remote;
-    if (viewport == m_tree->viewport()) {
-        place.m_paneId = m_tree.data();
-        const TreeNode* node = m_treeModel->NodeOf(m_tree->indexAt(pos));
-        if (node == nullptr)
-            return place;
-        place.m_kind = DropPlaceKind::TreeNode;
-        place.m_image = node == m_treeModel->Root() ? kImageDesktop : node->m_image;
-        target = Target{node->m_path, node->m_widePath, "D", node->m_id};
-        return place;
-    }
-    place.m_paneId = m_listStack.data();
-    const QAbstractItemView* view = CurrentListView();
-    const QModelIndex index = view->indexAt(pos);
-    if (index.isValid()) {
-        place.m_kind = DropPlaceKind::ListRow;
-        place.m_image = m_listModel->Row(index.row()).m_image;
-        target = TargetOfRow(index.row());
-    } else {
-        place.m_kind = DropPlaceKind::ListEmpty;
-        place.m_listShowsFolder = m_listShows == ListShows::Folder;
-        target = Target{m_listFolder, m_listWideFolder, "D", -1};
-    }
-    return place;
-}
-
-bool PanesImpl::HandleDrag(QObject* viewport, QEvent* event) {
-    auto* drop = static_cast<QDropEvent*>(event);
-    const auto origin = ReadDragPayload(drop->mimeData());
-    if (!origin)
-        return false;
-    if (event->type() == QEvent::DragEnter) {
-        drop->acceptProposedAction();
-        return true;
-    }
-    Target target;
-    const DropPlace place = PlaceAt(viewport, drop->position().toPoint(), target);
-    const DropDecision decision = DecideDrop(*origin, place);
-    if (event->type() == QEvent::DragMove) {
-        if (decision.m_action == DropAction::NotATarget)
-            drop->ignore();
-        else
-            drop->acceptProposedAction();
-        return true;
-    }
-    switch (decision.m_action) {
-    case DropAction::NotATarget:
-        drop->ignore();
-        return true;
-    case DropAction::Refused:
-        drop->acceptProposedAction();
-        ShowMessage(Text(decision.m_refusalId));
-        return true;
-    case DropAction::Move:
-    case DropAction::Copy:
-        break;
-    }
-    drop->acceptProposedAction();
-    if (target.m_path.empty()) {
-        m_p.m_clipboard.ClearConfirmAnswers(m_p.m_shared);
-        return true;
-    }
-    const bool move = decision.m_action == DropAction::Move;
-    m_p.m_clipboard.SetTarget(HostTag(), target.m_path, target.m_widePath, target.m_kind,
-                              target.m_item);
-    m_p.m_clipboard.SetMode(move ? "M" : "C");
-    RunTransfer(move, true);
-    return true;
-}
-
-// ---- menus and keys --------------------------------------------------------------------------
-
-QAction* PanesImpl::AddAction(QMenu& menu, int id, bool enabled) {
-    QAction* action = m_p.m_action ? m_p.m_action(id) : nullptr;
-    if (action == nullptr)
-        return nullptr;
-    action->setEnabled(enabled);
-    menu.addAction(action);
-    return action;
-}
-
-void PanesImpl::ShowMenu(QMenu* menu, const QPoint& globalPos) {
-    if (menu->actions().isEmpty()) {
-        delete menu;
-        return;
-    }
-    // The frame's enable rules come back when the menu goes.
-    connect(menu, &QMenu::aboutToHide, this, [this] { Changed(); });
-    menu->popup(globalPos);
-}
-
-void PanesImpl::TreeMenu(const QPoint& pos) {
-    const TreeNode* node = m_treeModel->NodeOf(m_tree->indexAt(pos));
-    if (node == nullptr)
-        return;
-    m_focus = FocusedPane::Tree;
-    m_tree->setCurrentIndex(m_treeModel->IndexOf(node));
-    const PendingTransfer pending = m_p.m_clipboard.Snapshot();
-    const TreeMenuState state = pontix::ui::TreeMenu(
-        node->m_image, m_p.m_remote, pending.m_hasSelection && pending.m_items.empty());
-    auto* menu = new QMenu(m_tree);
-    menu->setObjectName("treeContextMenu");
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (!m_p.m_remote)
-        AddAction(*menu, kCmdCut, state.m_cut);
-    AddAction(*menu, kCmdCopy, state.m_copy);
-    AddAction(*menu, kCmdPaste, state.m_paste);
-    AddAction(*menu, kCmdDelete, state.m_delete);
-    menu->addSeparator();
-    AddAction(*menu, kCmdRefresh, state.m_refresh);
-    ShowMenu(menu, m_tree->viewport()->mapToGlobal(pos));
-}
-
-void PanesImpl::ListMenu(const QPoint& pos) {
-    QAbstractItemView* view = CurrentListView();
-    m_focus = FocusedPane::List;
-    if (!view->indexAt(pos).isValid())
-        view->clearSelection();
-    std::vector<int> images;
-    for (int row : SelectedRows())
-        images.push_back(m_listModel->Row(row).m_image);
-    const ListMenuState state = pontix::ui::ListMenu(images, m_listShows == ListShows::Folder,
-                                                     m_p.m_remote, m_p.m_clipboard.m_pasteReady);
-    auto* menu = new QMenu(view);
-    menu->setObjectName("listContextMenu");
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (!m_p.m_remote)
-        AddAction(*menu, kCmdCut, state.m_cut);
-    AddAction(*menu, kCmdCopy, state.m_copy);
-    AddAction(*menu, kCmdPaste, state.m_paste);
-    AddAction(*menu, kCmdDelete, state.m_delete);
-    menu->addSeparator();
-    if (!m_p.m_remote)
-        AddAction(*menu, kCmdOpen, state.m_open);
-    AddAction(*menu, kCmdRename, state.m_rename);
-    if (state.m_makeDirectoryShown)
-        AddAction(*menu, kCmdMakeDirectory, true);
-    ShowMenu(menu, view->viewport()->mapToGlobal(pos));
-}
-
-bool PanesImpl::HandleKey(QObject* watched, QKeyEvent* key) {
-    // While a transfer of this window runs the panes take no keys.
-    if (Busy())
-        return true;
-    const bool control = key->modifiers() & Qt::ControlModifier;
-    if (control && (key->key() == Qt::Key_S || key->key() == Qt::Key_O || key->key() == Qt::Key_N))
-        return true;
-    if (key->key() == Qt::Key_F5) {
-        Refresh();
-        return true;
-    }
-    if (watched == m_tree)
-        return false;
-    // Keys that an open editor passes on (its Enter) are the editor's; editors are the
-    // viewport's only children.
-    const auto children =
-        static_cast<QAbstractItemView*>(watched)->viewport()->findChildren<QWidget*>(
-            QString(), Qt::FindDirectChildrenOnly);
-    if (std::any_of(children.begin(), children.end(),
-                    [](const QWidget* child) { return child->isVisible(); }))
-        return false;
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        Open();
-        return true;
-    case Qt::Key_Backspace:
-        SelectParent();
-        return true;
-    case Qt::Key_Up:
-        if (key->modifiers() & Qt::AltModifier) {
-            SelectParent();
-            return true;
-        }
-        return false;
-    case Qt::Key_F2:
-        m_focus = FocusedPane::List;
-        Rename();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool PanesImpl::eventFilter(QObject* watched, QEvent* event) {
-    const bool treeSide = watched == m_tree || (m_tree && watched == m_tree->viewport());
-    switch (event->type()) {
-    case QEvent::FocusIn:
-    case QEvent::MouseButtonPress: {
-        const FocusedPane focus = treeSide ? FocusedPane::Tree : FocusedPane::List;
-        if (m_focus != focus) {
-            m_focus = focus;
-            Changed();
-        }
-        return false;
-    }
-    case QEvent::KeyPress:
-        // The viewports only see keys that an editor in them passed on.
-        if (watched != m_tree && watched != m_icons && watched != m_details)
-            return false;
-        return HandleKey(watched, static_cast<QKeyEvent*>(event));
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return HandleDrag(watched, event);
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 std::unique_ptr<ExplorerPanes> MakeExplorerPanes(ExplorerPanesParts parts, QWidget* parent) {
-    return std::make_unique<PanesImpl>(parts, parent);
+    return std::make_unique<ExplorerPanesImpl>(parts, parent);
 }
 
 } // namespace pontix::ui
