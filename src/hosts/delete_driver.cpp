@@ -25,12 +25,14 @@ std::string DeleteDriver::DeleteSelection(const std::vector<CSelItem>& items, CB
         anyFolder = anyFolder || item.IsFolder();
     m_parts.m_clipboard.m_severalItems = items.size() > 1 || anyFolder;
 
-    // After a move from this PC the remote tree deletes the sources, which are this PC's.
-    CBaseHost& host = (remoteTree && m_parts.m_clipboard.Mode() == "M") ? m_localHost : viewHost;
+    // After a move from this PC the remote tree deletes the sources, which are this PC's;
+    // items of the other PC always go to their own host.
+    const bool moveSources = remoteTree && m_parts.m_clipboard.Mode() == "M";
     const HostTexts texts(m_parts.m_texts, m_parts.m_shared, m_parts.m_trace);
     std::string error;
     bool folderMayGo = true;
     for (const CSelItem& item : items) {
+        CBaseHost& host = (moveSources && item.m_hostTag == kLocalHostTag) ? m_localHost : viewHost;
         if (host.IsAborted()) {
             error = texts.UserAbortText();
             break;

@@ -4,8 +4,11 @@
 // list on the right, over the host of one PC. The frame owns the commands (actions, keys,
 // enable rules); the panes carry them out on whichever of the two has the keyboard focus.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 class QAction;
 class QWidget;
@@ -48,6 +51,9 @@ struct ExplorerPanesParts {
     std::function<void()> m_stateChanged;
     // Opens a file of this PC with the desktop's default program (xdg-open).
     std::function<bool(const std::string& nativeOrWindowsPath)> m_openFile;
+    // The other PC's special folders as it named them (ids kFolderDesktop, kFolderDocuments,
+    // ...); read by the remote window when it builds its tree (message 4026).
+    std::function<std::map<std::uint32_t, std::u16string>()> m_remoteSpecialFolders;
 };
 
 class ExplorerPanes {

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -24,23 +25,31 @@ public:
     HostWorker(const HostWorker&) = delete;
     HostWorker& operator=(const HostWorker&) = delete;
 
-    // Runs `job` on the worker, then `done` on `context`'s thread (dropped when `context` is
-    // gone by then).
+    // Runs `job` on the worker, then `done` on the application's (GUI) thread, where
+    // `context` lives; dropped when `context` is gone by then.
     void Post(std::function<void()> job, QObject* context, std::function<void()> done);
-    // A job runs or waits.
+    // A job runs or waits, or its reply has not been handled yet.
     bool Busy() const;
     // No new jobs; waits up to `waitMs` for the running one, then leaves it.
     void Stop(int waitMs);
 
 private:
-    void Run();
+    // What the thread shares with the worker object. A thread that outlives Stop's bound is
+    // left running on its own and keeps this alive.
+    struct Queue {
+        std::mutex m_lock;
+        std::condition_variable m_wake;
+        std::deque<std::function<void()>> m_jobs;
+        std::atomic<int> m_pending{0};
+        std::atomic<bool> m_stop{false};
+        std::atomic<bool> m_finished{false};
+        std::condition_variable m_finishedWake;
+    };
+
+    static void Run(std::shared_ptr<Queue> queue, std::mutex& hostCalls);
 
     std::mutex& m_hostCalls;
-    mutable std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    std::atomic<int> m_pending{0};
-    std::atomic<bool> m_stop{false};
+    std::shared_ptr<Queue> m_queue;
     std::thread m_thread;
 };
 

@@ -6,6 +6,7 @@
 #include "app/frame_messages.h"
 #include "app/language_texts.h"
 #include "app/platform_config_access.h"
+#include "host_pc.h"
 #include "hosts/copy_tree.h"
 #include "hosts/delete_driver.h"
 #include "hosts/host_shared_state.h"
@@ -25,6 +26,7 @@
 #include "support/build_paths.h"
 #include "support/headless_interaction.h"
 #include "support/scratch_dir.h"
+#include "tree_image.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,53 +50,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kOffLine = "Remote application is off-line.";
 
-std::string Sha256Of(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
-    std::vector<char> buffer(1 << 20);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        EVP_DigestUpdate(context, buffer.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context, digest, &length);
-    EVP_MD_CTX_free(context);
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        static const char kHex[] = "0123456789abcdef";
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 15];
-    }
-    return text;
-}
-
-// What a tree holds: every path below its root with, for files, the digest and the time.
-struct TreeEntry {
-    bool m_folder = false;
-    std::uintmax_t m_size = 0;
-    std::string m_sha;
-    fs::file_time_type m_written{};
-    bool operator==(const TreeEntry&) const = default;
-};
-using TreeImage = std::map<std::string, TreeEntry>;
-
-TreeImage ImageOf(const fs::path& root) {
-    TreeImage image;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        TreeEntry item;
-        item.m_folder = entry.is_directory();
-        if (!item.m_folder) {
-            item.m_size = entry.file_size();
-            item.m_sha = Sha256Of(entry.path());
-            item.m_written = entry.last_write_time();
-        }
-        image[fs::relative(entry.path(), root).generic_string()] = item;
-    }
-    return image;
-}
-
 bool HasHiddenFile(const fs::path& root) {
     if (!fs::exists(root))
         return false;
@@ -103,138 +58,6 @@ bool HasHiddenFile(const fs::path& root) {
             return true;
     return false;
 }
-
-void WriteFile(const fs::path& path, std::size_t size, std::uint32_t seed) {
-    fs::create_directories(path.parent_path());
-    std::vector<char> bytes(size);
-    std::uint32_t x = seed * 2654435761u + 7u;
-    for (char& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<char>(x >> 16);
-    }
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
-    // A whole second, so that the time survives every conversion on the way exactly.
-    fs::last_write_time(path, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(
-                                  std::chrono::seconds(1'600'000'000 + seed))));
-}
-
-std::u16string Wide(const std::string& text) {
-    return platform::Utf16FromAnsi(text);
-}
-
-// One PC: its drive C:, the application object with its link and file service, and the
-// hosts with the copy and delete drivers as the explorer has them.
-class HostPc {
-public:
-    HostPc(std::string portSocket, const fs::path& folder, const fs::path& home)
-        : m_folder(folder), m_access(std::move(portSocket)),
-          m_provider(
-              m_trace, m_access, m_engine, m_registry, folder.string(),
-              [] { return std::vector<char>{'E'}; }, [] { return std::uint32_t{1u << 4}; }),
-          m_drives(WriteDrivesIni(folder, home)), m_files(m_drives), m_store(m_files),
-          m_hooks(m_trace, m_files, m_store, m_kernelHost, {false, 7}),
-          m_app(
-              m_trace, m_mailbox, m_provider, m_locks,
-              CPontixApp::Folders{folder.string(), (folder / "pontix").string(), nullptr, nullptr},
-              &m_hooks),
-          m_interaction(m_trace), m_texts(
-                                      m_profile, "", [] { return std::uint16_t{0x409}; }, m_trace),
-          m_registry((folder / "cfg").string()), m_services{m_hostShared, m_interaction, m_texts,
-                                                            m_files, m_trace},
-          m_localHost(m_services, m_registry),
-          m_copy({m_clipboard, m_hostShared, m_interaction, m_texts, m_files, m_trace},
-                 m_localHost),
-          m_delete({m_clipboard, m_hostShared, m_interaction, m_texts, m_trace}, m_localHost) {
-        if (std::getenv("PONTIX_E2E_TRACE")) {
-            m_trace.SetSwitch(TraceChannel::General, true);
-            m_trace.SetSwitch(TraceChannel::Transfer, true);
-        }
-        m_hooks.Attach(m_app.Link());
-        m_remoteHost = std::make_unique<CRemoteHost>(
-            m_services, RemoteHostLink{m_hooks.Service()->Client(), m_app.Link().State(), m_ids},
-            RemoteHostTimes{});
-        m_copy.SetRemoteHost(m_remoteHost.get());
-    }
-    ~HostPc() {
-        if (m_main.joinable()) {
-            m_mailbox.PostFrameMessage(frame_message::kClose, 0, 0);
-            m_main.join();
-        }
-    }
-
-    void Start() {
-        m_main = std::thread([this] {
-            if (m_app.InitInstance({"pontix", "Driver", "E"}))
-                m_app.RunMessageLoop();
-            m_app.ExitInstance();
-        });
-    }
-
-    CCKernel& Client() { return m_hooks.Service()->Client(); }
-    CSKernel& Server() { return m_hooks.Service()->Server(); }
-    fs::path Native(const std::string& relative) const { return m_folder / "c" / relative; }
-
-    // A selected item of this PC's drive C: as the explorer of `hostTag` lists it.
-    CSelItem Item(const std::string& relative, std::string_view hostTag) const {
-        CSelItem item;
-        item.m_hostTag = std::string(hostTag);
-        item.m_path = "C:\\" + relative;
-        for (char& c : item.m_path)
-            if (c == '/')
-                c = '\\';
-        item.m_widePath = Wide(item.m_path);
-        item.m_type = fs::is_directory(Native(relative)) ? "D" : "F";
-        if (item.m_type == "F")
-            item.m_size = fs::file_size(Native(relative));
-        return item;
-    }
-
-    // Runs the pending transfer: `items` into `targetFolder` ("C:\..." of the target host).
-    std::string CopyTree(std::vector<CSelItem> items, std::string_view targetHost,
-                         const std::string& targetFolder, bool move) {
-        m_clipboard.SetSelection(std::move(items));
-        m_clipboard.SetTarget(std::string(targetHost), targetFolder, Wide(targetFolder));
-        m_clipboard.SetMode(move ? "M" : "C");
-        return m_copy.CopyTree(move, false);
-    }
-
-    Trace m_trace;
-    fs::path m_folder;
-    MainThreadMailbox m_mailbox;
-    EngineShared m_engine;
-    SimulatorPortAccess m_access;
-    ZevBridgeProvider m_provider;
-    LocalLocks m_locks;
-    KernelHost m_kernelHost;
-    platform::DriveTable m_drives;
-    platform::FileSystem m_files;
-    PlatformTransferFileStore m_store;
-    RemoteFileHooks m_hooks;
-    CPontixApp m_app;
-    std::thread m_main;
-
-    HostSharedState m_hostShared;
-    HeadlessInteraction m_interaction;
-    PlatformProfileAccess m_profile;
-    LanguageTexts m_texts;
-    PlatformRegistryAccess m_registry;
-    HostServices m_services;
-    CLocalHost m_localHost;
-    TransferIdSource m_ids;
-    std::unique_ptr<CRemoteHost> m_remoteHost;
-    ClipboardState m_clipboard;
-    CopyDriver m_copy;
-    DeleteDriver m_delete;
-
-private:
-    static std::string WriteDrivesIni(const fs::path& folder, const fs::path& home) {
-        fs::create_directories(folder / "c");
-        fs::create_directories(folder / "cfg");
-        std::ofstream(folder / "cfg" / "drives.ini")
-            << "C = " << (folder / "c").string() << "\nD = " << home.string() << "\n";
-        return (folder / "cfg").string();
-    }
-};
 
 class HostsE2e : public ::testing::Test {
 protected:

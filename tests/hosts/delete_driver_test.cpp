@@ -28,6 +28,15 @@ TEST_F(CopyTreeFixture, AfterAMoveTheRemoteTreeDeletesThisPcsSources) {
     EXPECT_EQ(m_log.m_calls, (std::vector<HostCall>{{"local.DeleteChildTree", {"C:\\moved"}}}));
 }
 
+TEST_F(CopyTreeFixture, APendingCutLeavesTheOtherPcsItemsToTheirOwnHost) {
+    // Deleting in the other PC's window while a cut of this PC waits for its paste: the
+    // selected items are the other PC's and go there, never this PC's items of that name.
+    m_clipboard.SetMode("M");
+    m_remote.NoteDirection(TransferDirection::Download);
+    EXPECT_EQ(m_delete.DeleteSelection({Item(R, "C:\\x.txt", false)}, m_remote, true), "");
+    EXPECT_EQ(m_log.m_calls, (std::vector<HostCall>{{"down.DeleteOneFile", {"C:\\x.txt"}}}));
+}
+
 TEST_F(CopyTreeFixture, AnAbortStopsTheDeleteBeforeTheNextItem) {
     m_ui.RequestCancelAfter(0);
     EXPECT_EQ(m_delete.DeleteSelection({Item(L, "C:\\a.txt", false), Item(L, "C:\\b.txt", false)},
