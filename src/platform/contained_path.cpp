@@ -92,8 +92,9 @@ bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLin
         if (length < 0)
             return false;
         const std::string text(target.data(), static_cast<size_t>(length));
+        // assign(1, '/'): g++ 12 at -O3 takes `at = "/"` here for an overlapping copy.
         if (!text.empty() && text[0] == '/')
-            at = "/";
+            at.assign(1, '/');
         const std::vector<std::string> inserted = Names(text);
         pending.insert(pending.begin(), inserted.begin(), inserted.end());
     }
