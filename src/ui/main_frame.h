@@ -55,9 +55,6 @@ public:
     CChildFrame* RemoteExplorer() const { return m_remote; }
     CChildFrame* ActiveExplorer() const;
     ModuleMenu& Modules() { return *m_moduleMenu; }
-    // The delete confirmation while it is open (tests answer it).
-    QMessageBox* DeleteQuestion() const { return m_deleteQuestion.data(); }
-    SetupDialog* Setup() const { return m_setup.data(); }
     bool IsClosed() const { return m_closed; }
 
     // Shows the window maximised with the explorers tiled (client programs' "show").

@@ -123,10 +123,6 @@ void QtUserInteraction::Answer(const std::shared_ptr<Question>& question, int bu
     question->m_answer.set_value(button);
 }
 
-QMessageBox* QtUserInteraction::OpenQuestion() const {
-    return m_box.data();
-}
-
 int QtUserInteraction::MessageBox(const std::string& text, const std::string& caption,
                                   uint32_t flags) {
     const int button =

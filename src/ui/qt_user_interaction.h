@@ -57,8 +57,6 @@ public:
     // GUI thread, when the program closes: every open and every coming question is answered
     // the safe way, and the progress display goes.
     void Shutdown();
-    // The box of the question being asked now, if any (GUI thread; tests answer it).
-    QMessageBox* OpenQuestion() const;
 
 private:
     struct Question {

@@ -13,7 +13,6 @@ class SetupDialog : public QDialog {
 public:
     SetupDialog(bool readOnly, QWidget* parent);
     bool ReadOnly() const;
-    QCheckBox* ReadOnlyBox() const { return m_readOnly; }
 
 private:
     QCheckBox* m_readOnly;

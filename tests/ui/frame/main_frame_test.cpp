@@ -128,16 +128,40 @@ TEST_F(FrameTest, DeleteAsksFirstAndDeletesOnlyOnYes) {
     for (bool yes : {false, true}) {
         FocusPane(true);
         frame.Action(kDelete)->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.DeleteQuestion() != nullptr; }, kWaitMs));
-        QMessageBox* box = frame.DeleteQuestion();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return frame.findChild<QMessageBox*>("deleteQuestion") != nullptr; }, kWaitMs));
+        QMessageBox* box = frame.findChild<QMessageBox*>("deleteQuestion");
         EXPECT_EQ(box->text(), "Are you sure you want to delete the selection?");
         EXPECT_EQ(box->windowTitle(), "Confirmation");
         EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()),
                   box->button(QMessageBox::No));
         box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.DeleteQuestion() == nullptr; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return frame.findChild<QMessageBox*>("deleteQuestion") == nullptr; }, kWaitMs));
         EXPECT_EQ(m_localCalls.deletes, yes ? 1 : 0);
     }
+}
+
+// Setup, chosen from the menu, answered with OK: the box's state, or nothing on Cancel.
+void RunSetup(ui::CMainFrame& frame, std::optional<bool> readOnly, bool* shown = nullptr) {
+    frame.Action(kSetup)->trigger();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (dialog = frame.findChild<QDialog*>("setupDialog")) != nullptr; }, kWaitMs));
+    auto* box = dialog->findChild<QCheckBox*>("shareReadOnly");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Share as Read Only");
+    EXPECT_EQ(dialog->windowTitle(), "Arvelle Setup");
+    if (shown)
+        *shown = box->isChecked();
+    if (readOnly) {
+        box->setChecked(*readOnly);
+        dialog->accept();
+    } else {
+        dialog->reject();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.findChild<QDialog*>("setupDialog") == nullptr; },
+                                kWaitMs));
 }
 
 TEST_F(FrameTest, SetupStoresReadOnlyAndTheLampFollows) {
@@ -150,31 +174,27 @@ TEST_F(FrameTest, SetupStoresReadOnlyAndTheLampFollows) {
     EXPECT_EQ(flag(), 0u);
     EXPECT_FALSE(Enabled(frame, kLampReadOnly));
     for (bool readOnly : {true, false}) {
-        frame.Action(kSetup)->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.Setup() != nullptr; }, kWaitMs));
-        EXPECT_EQ(frame.Setup()->ReadOnlyBox()->text(), "Share as Read Only");
-        EXPECT_EQ(frame.Setup()->ReadOnlyBox()->isChecked(), !readOnly);
-        frame.Setup()->ReadOnlyBox()->setChecked(readOnly);
-        frame.Setup()->accept();
+        bool shown = false;
+        RunSetup(frame, readOnly, &shown);
+        EXPECT_EQ(shown, !readOnly);
         EXPECT_EQ(flag(), readOnly ? 1u : 0u);
         EXPECT_EQ(Enabled(frame, kLampReadOnly), readOnly);
     }
+    // Cancel changes nothing.
+    RunSetup(frame, true);
+    RunSetup(frame, std::nullopt);
+    EXPECT_EQ(flag(), 1u);
+    EXPECT_TRUE(Enabled(frame, kLampReadOnly));
 }
 
 TEST_F(FrameTest, ReadOnlySetupRefusesTheOtherPcsChanges) {
     ui::CMainFrame& frame = Frame();
     ASSERT_TRUE(WaitForRemoteExplorer());
-    frame.Action(kSetup)->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.Setup() != nullptr; }, kWaitMs));
-    frame.Setup()->ReadOnlyBox()->setChecked(true);
-    frame.Setup()->accept();
+    RunSetup(frame, true);
     // PC B asks for a new folder on PC A: refused while A shares read-only.
     EXPECT_NE(Ctl(m_pcB, {"mkdir", "C:\\refused"}), 0);
     EXPECT_FALSE(fs::exists(m_pcA.c / "refused"));
-    frame.Action(kSetup)->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.Setup() != nullptr; }, kWaitMs));
-    frame.Setup()->ReadOnlyBox()->setChecked(false);
-    frame.Setup()->accept();
+    RunSetup(frame, false);
     EXPECT_EQ(Ctl(m_pcB, {"mkdir", "C:\\allowed"}), 0);
     EXPECT_TRUE(fs::is_directory(m_pcA.c / "allowed"));
 }

@@ -28,6 +28,9 @@ protected:
             m_worker.join();
     }
 
+    // The box of the question being asked now (deleted once answered).
+    QMessageBox* Question() { return m_window.findChild<QMessageBox*>("questionBox"); }
+
     QMainWindow m_window;
     HostSharedState m_shared;
     Trace m_trace;
@@ -53,9 +56,8 @@ TEST_F(QtUserInteractionTest, AWorkersQuestionIsAnsweredOnTheGuiThread) {
         std::atomic<int> answer{-1};
         m_worker = std::thread(
             [&] { answer = m_interaction.MessageBox("Replace it?", "Pontix", c.flags); });
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return m_interaction.OpenQuestion() != nullptr; }, kWaitMs));
-        QMessageBox* box = m_interaction.OpenQuestion();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Question() != nullptr; }, kWaitMs));
+        QMessageBox* box = Question();
         EXPECT_EQ(box->text(), "Replace it?");
         EXPECT_EQ(box->windowModality(), Qt::WindowModal);
         // The worker still waits for the person.
@@ -64,8 +66,7 @@ TEST_F(QtUserInteractionTest, AWorkersQuestionIsAnsweredOnTheGuiThread) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return answer.load() != -1; }, kWaitMs));
         m_worker.join();
         EXPECT_EQ(answer.load(), c.result) << c.flags;
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return m_interaction.OpenQuestion() == nullptr; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Question() == nullptr; }, kWaitMs));
     }
 }
 
@@ -75,8 +76,8 @@ TEST_F(QtUserInteractionTest, ReplaceAnswersIncludeYesToAll) {
         answer = static_cast<int>(m_interaction.ConfirmReplace(
             ConfirmQuestion{ConfirmKind::ReplaceExisting, "Replace a.txt?", "", "C:\\a.txt"}));
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_interaction.OpenQuestion() != nullptr; }, kWaitMs));
-    m_interaction.OpenQuestion()->button(QMessageBox::YesToAll)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Question() != nullptr; }, kWaitMs));
+    Question()->button(QMessageBox::YesToAll)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.load() != -1; }, kWaitMs));
     EXPECT_EQ(answer.load(), static_cast<int>(ConfirmAnswer::YesToAll));
 }
@@ -89,7 +90,7 @@ TEST_F(QtUserInteractionTest, ClosingAnswersTheOpenQuestionTheSafeWay) {
         // Asked after the close: answered at once, never shown.
         replace = static_cast<int>(m_interaction.ConfirmReplace(ConfirmQuestion{}));
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_interaction.OpenQuestion() != nullptr; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Question() != nullptr; }, kWaitMs));
     m_interaction.Shutdown();
     m_worker.join();
     EXPECT_EQ(box.load(), message_box::kIdNo);
