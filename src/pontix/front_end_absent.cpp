@@ -8,6 +8,6 @@ bool DisplayAvailable() {
     return false;
 }
 
-void RunFrontEnd(FrontEndParts, bool, int, char**) {}
+void RunFrontEnd(FrontEndParts, const FrontEndOptions&, int, char**) {}
 
 } // namespace pontix::ui

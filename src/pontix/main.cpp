@@ -35,6 +35,8 @@ const char* const kHelp =
     "  --headless   run without windows (no display needed)\n"
     "  --show       show the main window at once (else it stays hidden until a client\n"
     "               program shows it; without a display pontix runs as --headless)\n"
+    "  --screenshot FILE  with --show: save a PNG of the window to FILE once both\n"
+    "               explorers are open\n"
     "  --read-only  this PC's files are read-only for the other PC during this run: it may\n"
     "               list and copy them but not write, delete, rename or make folders\n"
     "               (every run starts writable otherwise)\n"
@@ -79,8 +81,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     bool readOnlyRun = false;
     FrontEnd frontEnd = FrontEnd::Hidden;
+    std::string screenshot;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
+        if (i > 0 && word == "--screenshot" && i + 1 < argc) {
+            screenshot = argv[++i];
+            continue;
+        }
         if (i > 0 && (word == "--help" || word == "-h")) {
             std::fputs(kHelp, stdout);
             return 0;
@@ -159,7 +166,9 @@ int main(int argc, char** argv) {
         if (frontEnd == FrontEnd::Headless)
             instance.RunHeadless();
         else
-            ui::RunFrontEnd(instance.FrontEnd(), frontEnd == FrontEnd::Shown, argc, argv);
+            ui::RunFrontEnd(instance.FrontEnd(),
+                            ui::FrontEndOptions{frontEnd == FrontEnd::Shown, screenshot}, argc,
+                            argv);
     }
     const int code = instance.Stop();
     stopWatching.store(true);

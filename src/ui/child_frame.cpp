@@ -1,6 +1,8 @@
 #include "ui/child_frame.h"
 
+#include <QCloseEvent>
 #include <QSplitter>
+#include <QStyle>
 
 namespace pontix::ui {
 
@@ -10,7 +12,11 @@ CChildFrame::CChildFrame(bool remote, const QString& title, const PanesFactory& 
     setObjectName(remote ? "remoteExplorer" : "localExplorer");
     setWindowTitle(title);
     // The two windows live as long as their PCs do: the frame opens and closes them.
-    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowMinMaxButtonsHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowIcon(
+        style()->standardIcon(remote ? QStyle::SP_DriveNetIcon : QStyle::SP_ComputerIcon));
     m_splitter->setObjectName("explorerSplitter");
     m_panes = makePanes(remote, m_splitter);
     m_splitter->addWidget(m_panes->Tree());
@@ -19,6 +25,10 @@ CChildFrame::CChildFrame(bool remote, const QString& title, const PanesFactory& 
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({kTreeWidth, kTreeWidth * 2});
     setWidget(m_splitter);
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }
 
 CChildFrame::~CChildFrame() {

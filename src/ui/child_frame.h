@@ -30,6 +30,10 @@ public:
     ExplorerPanes& Panes() { return *m_panes; }
     QSplitter* Splitter() { return m_splitter; }
 
+protected:
+    // The person cannot close an explorer: the frame opens and closes them with the link.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     bool m_remote;
     QSplitter* m_splitter;

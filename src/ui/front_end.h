@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace pontix {
 class ClipboardState;
@@ -56,8 +57,14 @@ struct FrontEndParts {
 // platform (such as "offscreen") is set.
 bool DisplayAvailable();
 
-// Runs the window until the program closes; `show` shows it at once, else it stays hidden
-// until a client program asks for it. Returns once the window has closed.
-void RunFrontEnd(FrontEndParts parts, bool show, int argc, char** argv);
+struct FrontEndOptions {
+    // Show the window at once, else it stays hidden until a client program asks for it.
+    bool m_show = false;
+    // When set: a PNG of the main window is saved there once both explorers are open.
+    std::string m_screenshot;
+};
+
+// Runs the window until the program closes; returns once the window has closed.
+void RunFrontEnd(FrontEndParts parts, const FrontEndOptions& options, int argc, char** argv);
 
 } // namespace pontix::ui

@@ -18,7 +18,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 namespace pontix::ui {
@@ -80,7 +82,7 @@ CMainFrame::CMainFrame(FrontEndParts parts, PanesFactory makePanes, std::functio
 
     // The local explorer is there from the start, maximised; the remote one follows the link.
     m_local = new CChildFrame(false, Text(text::kLocalHost), m_makePanes);
-    m_mdi->addSubWindow(m_local);
+    m_mdi->addSubWindow(m_local, m_local->windowFlags());
     m_local->showMaximized();
     m_parts.m_attachWindow(this);
     FollowLink();
@@ -123,14 +125,13 @@ void CMainFrame::BuildActions() {
     connect(AddAction(kSetup, "Set&up"), &QAction::triggered, this, &CMainFrame::ShowSetup);
     connect(AddAction(kExit, "E&xit", {QKeySequence::Quit}), &QAction::triggered, this,
             &QWidget::close);
-    connect(AddAction(kCut, "Cu&t\tCtrl+X", {QKeySequence("Ctrl+X"), QKeySequence("Shift+Del")}),
+    connect(AddAction(kCut, "Cu&t", {QKeySequence("Ctrl+X"), QKeySequence("Shift+Del")}),
             &QAction::triggered, this, [this] { Copy(true); });
-    connect(AddAction(kCopy, "&Copy\tCtrl+C", {QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")}),
+    connect(AddAction(kCopy, "&Copy", {QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")}),
             &QAction::triggered, this, [this] { Copy(false); });
-    connect(
-        AddAction(kPaste, "&Paste\tCtrl+V", {QKeySequence("Ctrl+V"), QKeySequence("Shift+Ins")}),
-        &QAction::triggered, this, &CMainFrame::Paste);
-    connect(AddAction(kDelete, "&Delete\tCtrl+D", {QKeySequence("Ctrl+D"), QKeySequence("Del")}),
+    connect(AddAction(kPaste, "&Paste", {QKeySequence("Ctrl+V"), QKeySequence("Shift+Ins")}),
+            &QAction::triggered, this, &CMainFrame::Paste);
+    connect(AddAction(kDelete, "&Delete", {QKeySequence("Ctrl+D"), QKeySequence("Del")}),
             &QAction::triggered, this, &CMainFrame::Delete);
     connect(AddAction(kRename, "&Rename", {QKeySequence("F2")}), &QAction::triggered, this,
             [this] { ListCommand([](ExplorerPanes& panes) { panes.Rename(); }); });
@@ -244,6 +245,18 @@ void CMainFrame::BuildToolBar() {
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_actions[kAbout]);
     connect(m_actions[kToolbar], &QAction::toggled, m_toolBar, &QWidget::setVisible);
+    // The desktop's icons where it has them, the style's where it has a fitting one; a button
+    // without either shows its text.
+    const std::pair<int, const char*> themed[] = {
+        {kCut, "edit-cut"}, {kCopy, "edit-copy"}, {kPaste, "edit-paste"}};
+    for (const auto& [id, name] : themed)
+        m_actions[id]->setIcon(QIcon::fromTheme(name));
+    const std::pair<int, std::pair<const char*, QStyle::StandardPixmap>> styled[] = {
+        {kRefresh, {"view-refresh", QStyle::SP_BrowserReload}},
+        {kDelete, {"edit-delete", QStyle::SP_TrashIcon}},
+        {kAbout, {"help-about", QStyle::SP_MessageBoxInformation}}};
+    for (const auto& [id, names] : styled)
+        m_actions[id]->setIcon(QIcon::fromTheme(names.first, style()->standardIcon(names.second)));
 }
 
 CChildFrame* CMainFrame::ActiveExplorer() const {
@@ -332,7 +345,7 @@ void CMainFrame::OpenRemoteExplorer() {
     if (m_remote || m_closed)
         return;
     m_remote = new CChildFrame(true, Text(text::kRemoteHost), m_makePanes);
-    m_mdi->addSubWindow(m_remote);
+    m_mdi->addSubWindow(m_remote, m_remote->windowFlags());
     m_remote->show();
     m_currentHostRemote = true;
     m_mdi->setActiveSubWindow(m_remote);
@@ -533,6 +546,9 @@ void CMainFrame::WindowMessage(const FrameMessage& message) {
 void CMainFrame::ShowFrame() {
     // A hidden area forgets which window was active: the one that was stays so.
     CChildFrame* active = m_currentHostRemote && m_remote ? m_remote : m_local;
+    // Without a window manager nothing maximises: the window takes the screen itself.
+    if (QScreen* shown = screen())
+        setGeometry(shown->availableGeometry());
     showMaximized();
     TileHorizontally();
     m_mdi->setActiveSubWindow(active);

@@ -225,11 +225,15 @@ TEST_F(PontixProgram, TheWindowedProgramNeedsADisplayAndEndsOnSigterm) {
     platform::SetEnv("QT_QPA_PLATFORM", "offscreen");
     const auto before = a.Trace().size();
     a.UseEnvironment();
-    auto windowed = platform::Process::Start({PontixProgramPath(), "--show"});
+    // It also leaves a picture of itself once both explorers are open.
+    const fs::path picture = dir.path() / "window.png";
+    auto windowed =
+        platform::Process::Start({PontixProgramPath(), "--show", "--screenshot", picture.string()});
     ASSERT_TRUE(windowed);
     ASSERT_TRUE(WaitUntil([&] {
         return a.Trace().find("PX::link event [0x0000]", before) != std::string::npos;
     })) << a.Trace().substr(before);
+    ASSERT_TRUE(WaitUntil([&] { return ReadAll(picture).rfind("\x89PNG", 0) == 0; }));
     ASSERT_TRUE(platform::SendTerminationSignal(windowed->Pid()));
     EXPECT_EQ(Finish(*windowed), 0);
     EXPECT_NE(a.Trace().find("PX::main frame closing", before), std::string::npos)
