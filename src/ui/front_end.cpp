@@ -1,6 +1,7 @@
 #include "ui/front_end.h"
 
 #include "platform/environment.h"
+#include "platform/version.h"
 #include "ui/front_end_window.h"
 
 #include <QApplication>
@@ -47,6 +48,12 @@ void SaveScreenshotWhenReady(CMainFrame& frame, const QString& path) {
 void RunFrontEnd(FrontEndParts parts, const FrontEndOptions& options, int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Arvelle"));
+    const auto version = platform::ProgramVersion();
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3.%4")
+                                            .arg(version[0])
+                                            .arg(version[1])
+                                            .arg(version[2])
+                                            .arg(version[3]));
     // The window starts hidden and may be hidden again: only its close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     FrontEndWindow window(std::move(parts));

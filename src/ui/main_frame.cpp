@@ -430,7 +430,7 @@ void CMainFrame::Delete() {
             return;
         CChildFrame* target = remote ? m_remote : m_local;
         if (!target) {
-            QMessageBox::warning(this, QStringLiteral("Arvelle"), Text(text::kRemoteOffLine));
+            ShowMessage(QMessageBox::Warning, Text(text::kRemoteOffLine));
             return;
         }
         target->Panes().DeleteSelection();
@@ -465,18 +465,21 @@ void CMainFrame::ShowSetup() {
     dialog->open();
 }
 
+void CMainFrame::ShowMessage(QMessageBox::Icon icon, const QString& text, const QString& title) {
+    // Opened, never run in a loop of its own: the main thread's messages go on meanwhile.
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 void CMainFrame::ShowAbout() {
-    QMessageBox::about(
-        this, QStringLiteral("About Arvelle"),
-        QStringLiteral("Arvelle\nPontix %1").arg(QApplication::applicationVersion()));
+    ShowMessage(QMessageBox::Information,
+                QStringLiteral("Arvelle\nPontix %1").arg(QApplication::applicationVersion()),
+                QStringLiteral("About Arvelle"));
 }
 
 void CMainFrame::ShowSystemError(std::uint32_t code) {
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Arvelle"),
-                                QString::fromStdString(platform::SystemErrorText(code)),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    ShowMessage(QMessageBox::Critical, QString::fromStdString(platform::SystemErrorText(code)));
 }
 
 void CMainFrame::ReadNetworkProgram() {

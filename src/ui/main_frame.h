@@ -87,6 +87,8 @@ private:
     void ListCommand(const std::function<void(ExplorerPanes&)>& command);
     void SetListStyle(ListStyle style);
     void ShowSetup();
+    void ShowMessage(QMessageBox::Icon icon, const QString& text,
+                     const QString& title = QStringLiteral("Arvelle"));
     void ShowAbout();
     void ShowSystemError(std::uint32_t code);
     void ChooseModuleCommand(std::uint32_t commandId);

@@ -4,6 +4,7 @@
 #include "app/registry_access.h"
 #include "app/user_settings.h"
 #include "frame_fixture.h"
+#include "platform/win32_error.h"
 #include "ui/command_ids.h"
 #include "ui/module_menu.h"
 
@@ -98,6 +99,18 @@ TEST_F(FrameTest, WindowMessagesReachTheFrame) {
     mailbox.PostFrameMessage(4032, 'E', 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_remoteCalls.driveRefreshes == "E"; }, kWaitMs));
     EXPECT_EQ(m_localCalls.driveRefreshes, "D");
+
+    // 4028: a system error the kernels met is shown with its system text.
+    mailbox.PostFrameMessage(4028, 0, 5);
+    const QString denied = QString::fromStdString(platform::SystemErrorText(5));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QMessageBox* box : frame.findChildren<QMessageBox*>())
+                if (box->isVisible() && box->text() == denied)
+                    return true;
+            return false;
+        },
+        kWaitMs));
 
     // 4029 with "link down": the remote window closes; the link comes back by itself and
     // the login opens a new one.
