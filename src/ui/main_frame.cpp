@@ -226,6 +226,14 @@ void CMainFrame::BuildMenus() {
     m_helpMenu = bar->addMenu("&Help");
     m_helpMenu->setObjectName("helpMenu");
     m_helpMenu->addAction(m_actions[kAbout]);
+    // A rescan that a client program asked for changes the modules' menu without telling
+    // the window: a look at the menu bar brings it up to date.
+    for (QMenu* menu : {system, edit, view, window, m_helpMenu})
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::PlaceModuleMenu);
+    connect(m_moduleMenu->Menu(), &QMenu::aboutToShow, this, [this] {
+        m_moduleMenu->Refresh();
+        UpdateCommands();
+    });
 }
 
 void CMainFrame::BuildToolBar() {
