@@ -154,8 +154,8 @@ void CMainFrame::BuildActions() {
     for (const auto& [id, text] : styles) {
         QAction* action = AddAction(id, text);
         action->setCheckable(true);
-        connect(action, &QAction::triggered, this,
-                [this, id] { SetListStyle(static_cast<ListStyle>(id)); });
+        const auto style = static_cast<ListStyle>(id);
+        connect(action, &QAction::triggered, this, [this, style] { SetListStyle(style); });
     }
     QAction* toolBar = AddAction(kToolbar, "&Toolbar");
     toolBar->setCheckable(true);
