@@ -2,6 +2,7 @@
 // order on one thread, each under the host-call lock.
 #include "ui/host_worker.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -25,10 +26,16 @@ void HostWorker::Post(std::function<void()> job, QObject* context, std::function
         if (m_stop.load())
             return;
         ++m_pending;
-        m_jobs.push_back([job = std::move(job), target, done = std::move(done)] {
+        m_jobs.push_back([job = std::move(job), target, done = std::move(done)]() mutable {
             job();
-            if (target && done)
-                QMetaObject::invokeMethod(target.data(), done, Qt::QueuedConnection);
+            // Whether the context still exists is asked on the GUI thread, where it lives.
+            QMetaObject::invokeMethod(
+                qApp,
+                [target, done = std::move(done)] {
+                    if (target && done)
+                        done();
+                },
+                Qt::QueuedConnection);
         });
     }
     m_wake.notify_one();
