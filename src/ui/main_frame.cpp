@@ -91,6 +91,10 @@ CMainFrame::CMainFrame(FrontEndParts parts, PanesFactory makePanes, std::functio
 
 CMainFrame::~CMainFrame() {
     m_parts.m_attachWindow(nullptr);
+    // Deleting the child widgets moves the focus and the active window: nothing of this
+    // object may hear of it any more.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    m_mdi->disconnect(this);
 }
 
 QString CMainFrame::Text(unsigned id) const {
