@@ -82,26 +82,16 @@ public:
     const CommandLineOptions& Options() const { return m_options; }
     const std::string& ConfigFolder() const { return m_folders.configFolder; }
 
-    // What the explorer window works with.
     Trace& GetTrace() { return m_trace; }
-    CPontixApp& App() { return m_app; }
     MainThreadMailbox& Mailbox() { return m_mailbox; }
     RegistryAccess& Registry() { return m_registry; }
-    UserSettings& Settings() { return m_userSettings; }
-    LanguageTexts& Texts() { return m_texts; }
-    const platform::FileSystem& Files() { return m_files; }
-    HostSharedState& HostShared() { return m_hostShared; }
-    ClipboardState& Clipboard() { return m_clipboard; }
-    ModuleService& Modules() { return m_modules; }
-    ClientNotifier& Notifier() { return m_pipeService.Notifier(); }
-    ServiceLinkHooks& Hooks() { return m_linkHooks; }
-    RemoteHostLink RemoteLink();
-    // Everything above as the windowed front end takes it.
+    // What the windowed front end works with.
     ui::FrontEndParts FrontEnd();
-    // This PC's files become read-only (or writable) for the other PC at once.
-    void SetReadOnly(bool readOnly);
 
 private:
+    RemoteHostLink RemoteLink();
+    // This PC's files become read-only (or writable) for the other PC at once.
+    void SetReadOnly(bool readOnly);
     class KernelHostImpl;
     class PipeModuleHost;
 

@@ -28,7 +28,6 @@ public:
 
     bool IsRemote() const { return m_remote; }
     ExplorerPanes& Panes() { return *m_panes; }
-    QSplitter* Splitter() { return m_splitter; }
 
 protected:
     // The person cannot close an explorer: the frame opens and closes them with the link.

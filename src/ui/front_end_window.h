@@ -28,8 +28,6 @@ public:
     FrontEndWindow& operator=(const FrontEndWindow&) = delete;
 
     CMainFrame& Frame() { return *m_frame; }
-    QtUserInteraction& Interaction() { return m_interaction; }
-    HostWorker& Worker() { return m_worker; }
 
 private:
     struct WakeTarget;
