@@ -9,7 +9,7 @@ export CTEST_OUTPUT_ON_FAILURE := 1
 
 SOURCES = $(shell git ls-files -- '*.cpp' '*.h' '*.c' 2>/dev/null)
 
-.PHONY: all deps build test check format format-check asan tsan demo bench soak unwired clean
+.PHONY: all deps build test check format format-check asan tsan demo screenshots bench soak unwired clean
 
 all: build
 
@@ -47,7 +47,12 @@ check: test format-check asan tsan demo
 # The guided demo needs only the two programs and the simulator; KEEP=1 leaves the PCs running.
 demo: deps build/debug/build.ninja
 	@cmake --build build/debug -j $(JOBS) --target pontix pontix-bridge pontixctl
-	@BUILD_DIR=build/debug KEEP=$(or $(KEEP),0) bash scripts/demo
+	@BUILD_DIR=build/debug KEEP=$(or $(KEEP),0) GUI=$(or $(GUI),0) bash scripts/demo
+
+# Pictures of the explorer window on a virtual display, into build/screenshots/.
+screenshots: deps build/debug/build.ninja
+	@cmake --build build/debug -j $(JOBS) --target pontix pontix-bridge pontixctl
+	@BUILD_DIR=build/debug bash scripts/screenshots
 
 bench: deps
 	@bash scripts/bench

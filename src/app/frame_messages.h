@@ -8,6 +8,7 @@ namespace pontix {
 // are the ones the suite has always used.
 namespace frame_message {
 inline constexpr std::uint32_t kClose = 0x0010;           // WM_CLOSE: end the program
+inline constexpr std::uint32_t kShowWindow = 0x0018;      // wParam 1 show / 0 hide the window
 inline constexpr std::uint32_t kTransferIndicator = 1025; // wParam 32791, lParam 0 idle / 1 busy
 inline constexpr std::uint32_t kLoggedIn = 4025;          // the other PC answered our login
 inline constexpr std::uint32_t kRemoteListChanged = 4026; // logout or new remote drive list

@@ -17,11 +17,15 @@ void MainThreadMailbox::Bind(Handler handler) {
 
 void MainThreadMailbox::PostFrameMessage(std::uint32_t id, std::uintptr_t wParam,
                                          std::intptr_t lParam) {
+    std::function<void()> wake;
     {
         std::lock_guard lock(m_lock);
         m_entries.push_back(Entry{FrameMessage{id, wParam, lParam}, nullptr});
+        wake = m_wake;
     }
     m_arrived.notify_all();
+    if (wake)
+        wake();
 }
 
 std::intptr_t MainThreadMailbox::SendFrameMessage(std::uint32_t id, std::uintptr_t wParam,
@@ -37,6 +41,13 @@ std::intptr_t MainThreadMailbox::SendFrameMessage(std::uint32_t id, std::uintptr
     auto slot = std::make_shared<SendSlot>();
     m_entries.push_back(Entry{FrameMessage{id, wParam, lParam}, slot});
     m_arrived.notify_all();
+    if (m_wake) {
+        // The wake may take locks of its own: it runs without ours.
+        std::function<void()> wake = m_wake;
+        lock.unlock();
+        wake();
+        lock.lock();
+    }
     m_handled.wait(lock, [&] { return slot->done || m_closed; });
     return slot->done ? slot->result : 0;
 }
@@ -61,6 +72,11 @@ int MainThreadMailbox::Pump(std::chrono::milliseconds wait) {
         ++handled;
     }
     return handled;
+}
+
+void MainThreadMailbox::SetWake(std::function<void()> wake) {
+    std::lock_guard lock(m_lock);
+    m_wake = std::move(wake);
 }
 
 void MainThreadMailbox::Close() {

@@ -43,6 +43,10 @@ public:
     // No more sends wait; posts are still accepted (and dropped by a closed main loop).
     void Close();
 
+    // Called on the posting thread after each post or send, so that a main thread sleeping
+    // in an event loop of its own (not in Pump) knows to pump. Set before workers post.
+    void SetWake(std::function<void()> wake);
+
 private:
     struct Entry {
         FrameMessage message;
@@ -55,6 +59,7 @@ private:
     std::condition_variable m_handled;
     std::deque<Entry> m_entries;
     Handler m_handler;
+    std::function<void()> m_wake;
     std::thread::id m_mainThread;
     bool m_closed = false;
 };

@@ -7,6 +7,16 @@ namespace pontix {
 namespace {
 
 constexpr auto kStrings = std::to_array<StringResource>({
+    // The status texts of the main frame's commands (after a line break, the tool tip).
+    {32772, "", "Open remote host file explorer\nOpen Remote"},
+    {32773, "", "Open local host file explorer\nOpen Local"},
+    {32784, "", "Remote Full Speed"},
+    {32785, "", "Remote High Speed"},
+    {32786, "", "Local Full Speed"},
+    {32787, "", "Local High Speed"},
+    {32788, "", "Local Export as Read Only\nRead Only"},
+    {32790, "", "Setup"},
+    {32791, "", "Tx/Rx"},
     {61446, "", "Desktop"},
     {61447, "", "My Computer"},
     {61448, "", "Name(W15),Type(W13),Total Size(R)(W13),Free Size(R)(W13)"},

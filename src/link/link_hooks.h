@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/mailbox.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -48,6 +50,9 @@ public:
     // Refill the transmit queue with file frames while it holds fewer than `limit` frames;
     // the queue length afterwards, or nothing when no file is flowing.
     virtual std::optional<std::size_t> FillTxQueue(std::size_t /*limit*/) { return std::nullopt; }
+    // A message of the main thread's mailbox after the program has handled its own part of
+    // it: the explorer window's share (refreshes, lamps, showing and hiding the window).
+    virtual void WindowMessage(const FrameMessage& /*message*/) {}
 };
 
 } // namespace pontix

@@ -177,7 +177,8 @@ void CServerNode::Dispatch(const std::string& command, const std::string& text, 
                            CXMLMsg& reply, Outcome& outcome, uint32_t bufferSize) {
     // ---- session, window and control commands
     if (command == "NP_Cmd_Show" || command == "NP_Cmd_Hide") {
-        // No window in headless mode: there is nothing to show or hide.
+        // The window is the main thread's; the headless program has none and ignores it.
+        m_link.PostShowWindow(command == "NP_Cmd_Show");
         SetResult(reply, true);
     } else if (command == "NP_Cmd_Register_Customer_Name_Pipe") {
         RegisterCustomerPipe(request, reply);

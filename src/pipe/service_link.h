@@ -42,6 +42,8 @@ public:
     virtual std::map<std::uint32_t, std::u16string> RemoteSpecialFolders() = 0;
     // Closes the program as its menu would.
     virtual void PostClose() = 0;
+    // Shows or hides the main window (nothing to do without one).
+    virtual void PostShowWindow(bool show) = 0;
     // Forgets this PC's login at the other PC.
     virtual void ClearLoginFlag() = 0;
     // The hosts' abort flag and their shared status text.

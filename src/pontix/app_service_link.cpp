@@ -96,6 +96,10 @@ void AppServiceLink::PostClose() {
     m_mailbox.PostFrameMessage(frame_message::kClose, 0, 0);
 }
 
+void AppServiceLink::PostShowWindow(bool show) {
+    m_mailbox.PostFrameMessage(frame_message::kShowWindow, show ? 1 : 0, 0);
+}
+
 void AppServiceLink::ClearLoginFlag() {
     // The client kernel forgets the login itself when the link goes down.
 }

@@ -41,6 +41,7 @@ public:
     std::optional<std::uint64_t> LastListingFreeSpace() override;
     std::map<std::uint32_t, std::u16string> RemoteSpecialFolders() override;
     void PostClose() override;
+    void PostShowWindow(bool show) override;
     void ClearLoginFlag() override;
     void SetHostsAbort(bool on) override { m_hostsAbort.store(on); }
     bool HostsAbort() override { return m_hostsAbort.load(); }

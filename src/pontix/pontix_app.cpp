@@ -195,8 +195,10 @@ std::intptr_t CPontixApp::HandleMessage(const FrameMessage& message) {
             m_transferIndicator.store(message.lParam != 0);
         break;
     default:
-        break; // the window commands of the explorer are not part of this program yet
+        break;
     }
+    if (message.id != frame_message::kClose)
+        m_services.WindowMessage(message);
     return 0;
 }
 
@@ -332,6 +334,9 @@ void CPontixApp::SendDriveList() {
 }
 std::optional<std::size_t> CPontixApp::FillTxQueue(std::size_t limit) {
     return m_services.FillTxQueue(limit);
+}
+void CPontixApp::WindowMessage(const FrameMessage& message) {
+    m_services.WindowMessage(message);
 }
 
 } // namespace pontix

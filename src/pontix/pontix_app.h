@@ -88,6 +88,7 @@ public:
     void OnEngineInService() override;
     void SendDriveList() override;
     std::optional<std::size_t> FillTxQueue(std::size_t limit) override;
+    void WindowMessage(const FrameMessage& message) override;
 
     LinkTransport& Link() { return m_link; }
     char DriveLetter() const { return m_driveLetter; }

@@ -24,6 +24,8 @@ public:
     void SetForwarding(CServerNodeNotify* forwarding) { m_forwarding.store(forwarding); }
     // The module host: it loads the modules once the other PC answered the login.
     void SetModules(ModuleService* modules) { m_modules.store(modules); }
+    // The explorer window, while there is one (the headless program has none).
+    void SetWindow(LinkHooks* window) { m_window.store(window); }
 
     void CleanFunction() override {
         if (CServerNodeNotify* forwarding = m_forwarding.load())
@@ -84,10 +86,15 @@ public:
     std::optional<std::size_t> FillTxQueue(std::size_t limit) override {
         return m_files.FillTxQueue(limit);
     }
+    void WindowMessage(const FrameMessage& message) override {
+        if (LinkHooks* window = m_window.load())
+            window->WindowMessage(message);
+    }
 
 private:
     std::atomic<CServerNodeNotify*> m_forwarding{nullptr};
     std::atomic<ModuleService*> m_modules{nullptr};
+    std::atomic<LinkHooks*> m_window{nullptr};
     LinkHooks& m_files;
     RemoteFolderStore& m_folders;
     std::atomic<PipeService*> m_service{nullptr};

@@ -63,11 +63,6 @@ platform::FileTime AsFileTime(const CFileItem& item, std::int64_t time) {
 
 } // namespace
 
-std::vector<ExplorerPanesImpl*>& ExplorerPanesImpl::OpenPanes() {
-    static std::vector<ExplorerPanesImpl*> panes;
-    return panes;
-}
-
 ExplorerPanesImpl::ExplorerPanesImpl(ExplorerPanesParts parts, QWidget* parent)
     : QObject(parent), m_p(parts) {
     m_treeModel = new FolderTreeModel(
@@ -142,7 +137,7 @@ ExplorerPanesImpl::ExplorerPanesImpl(ExplorerPanesParts parts, QWidget* parent)
     connect(m_details->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { Changed(); });
 
-    OpenPanes().push_back(this);
+    m_p.m_windows.Add(this);
     if (m_p.m_remote) {
         m_treeModel->SetRoot(kImageDesktop, Text(kIdDesktop).toStdString(), {}, {});
         RemoteTreeRefresh();
@@ -152,8 +147,7 @@ ExplorerPanesImpl::ExplorerPanesImpl(ExplorerPanesParts parts, QWidget* parent)
 }
 
 ExplorerPanesImpl::~ExplorerPanesImpl() {
-    auto& panes = OpenPanes();
-    panes.erase(std::remove(panes.begin(), panes.end(), this), panes.end());
+    m_p.m_windows.Remove(this);
     delete m_tree.data();
     delete m_listStack.data();
 }

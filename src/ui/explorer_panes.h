@@ -25,6 +25,7 @@ class Trace;
 
 namespace pontix::ui {
 
+class ExplorerWindows;
 class HostWorker;
 
 // The file list's view styles, named by the frame's command ids.
@@ -42,7 +43,8 @@ struct ExplorerPanesParts {
     HostSharedState& m_shared;
     CopyDriver& m_copyDriver; // paste and drop; runs on the worker
     DeleteDriver& m_deleteDriver;
-    LanguageTexts& m_texts; // the string table with the language file's overrides
+    ExplorerWindows& m_windows; // every window of this instance, this one included
+    LanguageTexts& m_texts;     // the string table with the language file's overrides
     Trace& m_trace;
     // The frame's action for a command id (context menus show the same actions).
     std::function<QAction*(int commandId)> m_action;

@@ -212,11 +212,8 @@ void ExplorerPanesImpl::RunTransfer(bool move, bool drop) {
                  clipboard->m_pasteReady = false;
              }
              if (!clipboard->m_refused)
-                 for (ExplorerPanesImpl* panes : OpenPanes())
-                     if (panes->Clipboard() == clipboard)
-                         for (const auto& [hostTag, path] : changed)
-                             if (panes->HostTag() == hostTag)
-                                 panes->FolderChanged(path);
+                 for (const auto& [hostTag, path] : changed)
+                     m_p.m_windows.FolderChanged(hostTag, path);
              Changed();
          });
 }

@@ -9,6 +9,7 @@
 #include "hosts/host_items.h"
 #include "ui/drop_rules.h"
 #include "ui/explorer_panes.h"
+#include "ui/explorer_windows.h"
 #include "ui/file_list_model.h"
 #include "ui/file_types.h"
 #include "ui/folder_tree_model.h"
@@ -65,12 +66,10 @@ inline constexpr int kCmdMakeDirectory = 32783;
 inline constexpr int kCmdOpen = 32793;
 } // namespace panes_id
 
-class ExplorerPanesImpl final : public QObject, public ExplorerPanes {
+class ExplorerPanesImpl final : public QObject,
+                                public ExplorerPanes,
+                                public ExplorerWindows::Member {
 public:
-    // The open explorer windows (GUI thread only), so that a transfer refreshes the folders
-    // it touched in whichever window shows them. Windows of one instance share its clipboard.
-    static std::vector<ExplorerPanesImpl*>& OpenPanes();
-
     ExplorerPanesImpl(ExplorerPanesParts parts, QWidget* parent);
     ~ExplorerPanesImpl() override;
 
@@ -92,12 +91,11 @@ public:
     void RemoteTreeRefresh() override;
     bool Busy() const override { return m_busy > 0; }
 
-    const ClipboardState* Clipboard() const { return &m_p.m_clipboard; }
-    std::string HostTag() const {
+    std::string HostTag() const override {
         return std::string(m_p.m_remote ? kRemoteHostTag : kLocalHostTag);
     }
     // A transfer changed `path`: the node that shows it is listed again.
-    void FolderChanged(const std::string& path);
+    void FolderChanged(const std::string& path) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

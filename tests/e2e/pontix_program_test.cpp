@@ -193,6 +193,61 @@ TEST_F(PontixProgram, AProgramThatCannotRunSaysWhy) {
     EXPECT_EQ(Finish(*first, 10000), 0);
 }
 
+// Without a display a normal start runs without windows, and --show says why it cannot run;
+// with one (here Qt's offscreen platform) the windowed program links up and ends on SIGTERM
+// as its window's close does.
+TEST_F(PontixProgram, TheWindowedProgramNeedsADisplayAndEndsOnSigterm) {
+    const char* const names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    std::optional<std::string> saved[3];
+    for (int i = 0; i < 3; ++i) {
+        saved[i] = platform::GetEnv(names[i]);
+        platform::UnsetEnv(names[i]);
+    }
+    Pc a(dir.path(), "a", Port(0)), b(dir.path(), "b", Port(1));
+    const fs::path err = dir.path() / "err.txt";
+    a.UseEnvironment();
+    auto shown = platform::Process::Start({"/bin/sh", "-c", "err=$1; shift; exec \"$@\" 2>\"$err\"",
+                                           "sh", err.string(), PontixProgramPath(), "--show"});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Finish(*shown), 1);
+    EXPECT_NE(ReadAll(err).find("--show needs a display"), std::string::npos) << ReadAll(err);
+
+    auto peer = b.Start();
+    ASSERT_TRUE(peer);
+    a.UseEnvironment();
+    auto plain = platform::Process::Start({PontixProgramPath()});
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(WaitUntil([&] { return a.Traced("PX::link event [0x0000]"); })) << a.Trace();
+    EXPECT_TRUE(a.Traced("no display")) << a.Trace();
+    ASSERT_TRUE(platform::SendTerminationSignal(plain->Pid()));
+    EXPECT_EQ(Finish(*plain), 0);
+
+    platform::SetEnv("QT_QPA_PLATFORM", "offscreen");
+    const auto before = a.Trace().size();
+    a.UseEnvironment();
+    // It also leaves a picture of itself once both explorers are open.
+    const fs::path picture = dir.path() / "window.png";
+    auto windowed =
+        platform::Process::Start({PontixProgramPath(), "--show", "--screenshot", picture.string()});
+    ASSERT_TRUE(windowed);
+    ASSERT_TRUE(WaitUntil([&] {
+        return a.Trace().find("PX::link event [0x0000]", before) != std::string::npos;
+    })) << a.Trace().substr(before);
+    ASSERT_TRUE(WaitUntil([&] { return ReadAll(picture).rfind("\x89PNG", 0) == 0; }));
+    ASSERT_TRUE(platform::SendTerminationSignal(windowed->Pid()));
+    EXPECT_EQ(Finish(*windowed), 0);
+    EXPECT_NE(a.Trace().find("PX::main frame closing", before), std::string::npos)
+        << a.Trace().substr(before);
+    platform::SendTerminationSignal(peer->Pid());
+    EXPECT_EQ(Finish(*peer), 0);
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i])
+            platform::SetEnv(names[i], *saved[i]);
+        else
+            platform::UnsetEnv(names[i]);
+    }
+}
+
 TEST_F(PontixProgram, TheLanguageFollowsTheUsersLocale) {
     // A copy of the program beside a language file that leaves the language to the user.
     const fs::path program = dir.path() / "prog" / "pontix";

@@ -51,5 +51,24 @@ TEST(Mailbox, ClosingReleasesAWaitingSender) {
     EXPECT_EQ(mailbox.SendFrameMessage(1025, 32791, 1), 0);
 }
 
+// An event loop of its own sleeps outside Pump: every post and every send wakes it, and a
+// sender's wake may pump on the spot without a deadlock.
+TEST(Mailbox, PostsAndSendsWakeAnEventLoop) {
+    MainThreadMailbox mailbox;
+    mailbox.Bind([](const FrameMessage& m) { return static_cast<std::intptr_t>(m.lParam); });
+    std::atomic<int> wakes{0};
+    mailbox.SetWake([&] { ++wakes; });
+    std::thread poster([&] { mailbox.PostFrameMessage(4026, 0, 0); });
+    poster.join();
+    EXPECT_EQ(wakes.load(), 1);
+    std::atomic<std::intptr_t> result{0};
+    std::thread sender([&] { result = mailbox.SendFrameMessage(1025, 32791, 1); });
+    while (wakes.load() < 2)
+        std::this_thread::yield();
+    mailbox.Pump(std::chrono::milliseconds(0));
+    sender.join();
+    EXPECT_EQ(result.load(), 1);
+}
+
 } // namespace
 } // namespace pontix

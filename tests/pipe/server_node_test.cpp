@@ -188,6 +188,10 @@ TEST_F(ServerNodeTest, ControlCommandsChangeWhatTheyName) {
     Serve(Request("NP_Cmd_User_Cancel_Operation"));
     EXPECT_TRUE(link.hostsAbort);
     service.State().m_copyBusy = false;
+    Serve(Request("NP_Cmd_Show"));
+    EXPECT_EQ(link.shownWindow.load(), 1);
+    Serve(Request("NP_Cmd_Hide"));
+    EXPECT_EQ(link.shownWindow.load(), 0);
     Serve(Request("NP_Cmd_Exit_Pontix"));
     EXPECT_TRUE(link.closePosted);
 

@@ -34,6 +34,7 @@ public:
     std::atomic<bool> trafficBlocked{false};
     std::atomic<int> queueClears{0};
     std::atomic<bool> closePosted{false};
+    std::atomic<int> shownWindow{-1}; // -1 never asked, 0 hide, 1 show
     std::atomic<bool> loginCleared{false};
     std::atomic<bool> hostsAbort{false};
     std::atomic<bool> programStarts{true};
@@ -63,6 +64,7 @@ public:
         return m_special;
     }
     void PostClose() override { closePosted.store(true); }
+    void PostShowWindow(bool show) override { shownWindow.store(show ? 1 : 0); }
     void ClearLoginFlag() override { loginCleared.store(true); }
     void SetHostsAbort(bool on) override { hostsAbort.store(on); }
     bool HostsAbort() override { return hostsAbort.load(); }

@@ -13,6 +13,7 @@
 #include "support/scratch_dir.h"
 #include "tree_image.h"
 #include "ui/explorer_panes.h"
+#include "ui/explorer_windows.h"
 #include "ui/host_worker.h"
 
 #include <QAction>
@@ -247,6 +248,7 @@ protected:
                 .m_shared = a->m_hostShared,
                 .m_copyDriver = a->m_copy,
                 .m_deleteDriver = a->m_delete,
+                .m_windows = windows,
                 .m_texts = a->m_texts,
                 .m_trace = a->m_trace,
                 .m_action = [this](int id) { return actions.count(id) ? actions[id] : nullptr; },
@@ -272,6 +274,7 @@ protected:
     std::unique_ptr<ui::HostWorker> worker;
     QWidget frame;
     std::map<int, QAction*> actions;
+    ui::ExplorerWindows windows;
     std::vector<std::string> opened;
     std::map<std::uint32_t, std::u16string> remoteFolders; // what the other PC named
     Window local, remote;

@@ -1,0 +1,252 @@
+#include "ui/qt_user_interaction.h"
+
+#include "app/trace.h"
+#include "hosts/host_shared_state.h"
+
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QThread>
+#include <QWidget>
+
+namespace pontix::ui {
+
+namespace {
+
+constexpr int kProgressTickMs = 100;
+constexpr int kProgressSteps = 1000;
+
+QMessageBox::StandardButtons ButtonsOf(uint32_t flags) {
+    switch (flags & message_box::kButtonMask) {
+    case message_box::kOkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case message_box::kYesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case message_box::kYesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon IconOf(uint32_t flags) {
+    switch (flags & 0xF0) {
+    case message_box::kIconStop:
+        return QMessageBox::Critical;
+    case message_box::kIconQuestion:
+        return QMessageBox::Question;
+    case message_box::kIconExclamation:
+        return QMessageBox::Warning;
+    case message_box::kIconInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int ResultOf(int button) {
+    switch (button) {
+    case QMessageBox::Ok:
+        return message_box::kIdOk;
+    case QMessageBox::Yes:
+        return message_box::kIdYes;
+    case QMessageBox::No:
+        return message_box::kIdNo;
+    default:
+        return message_box::kIdCancel;
+    }
+}
+
+} // namespace
+
+QtUserInteraction::QtUserInteraction(QWidget* parent, HostSharedState& shared, Trace& trace)
+    : m_parent(parent), m_shared(shared), m_trace(trace) {
+    m_progressTimer.setInterval(kProgressTickMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &QtUserInteraction::UpdateProgress);
+}
+
+QtUserInteraction::~QtUserInteraction() {
+    Shutdown();
+}
+
+int QtUserInteraction::Ask(std::string text, std::string caption, int buttons, int icon) {
+    auto question = std::make_shared<Question>();
+    question->m_text = std::move(text);
+    question->m_caption = std::move(caption);
+    question->m_buttons = buttons;
+    question->m_icon = icon;
+    std::future<int> answer = question->m_answer.get_future();
+    {
+        std::lock_guard lock(m_lock);
+        // The GUI thread cannot wait for its own dialog; it never asks (everything that asks
+        // runs on the host worker), and closing answers the safe way.
+        if (m_closing || QThread::currentThread() == thread()) {
+            PX_TRACE(m_trace, TraceChannel::General, "PX::question not shown, answered No: %s",
+                     question->m_text.c_str());
+            return 0;
+        }
+        m_questions.push_back(question);
+    }
+    QMetaObject::invokeMethod(
+        this, [this, question] { Show(question); }, Qt::QueuedConnection);
+    return answer.get();
+}
+
+void QtUserInteraction::Show(const std::shared_ptr<Question>& question) {
+    {
+        std::lock_guard lock(m_lock);
+        if (question->m_answered)
+            return;
+    }
+    auto* box = new QMessageBox(static_cast<QMessageBox::Icon>(question->m_icon),
+                                QString::fromStdString(question->m_caption),
+                                QString::fromStdString(question->m_text),
+                                QMessageBox::StandardButtons(question->m_buttons), m_parent);
+    box->setObjectName("questionBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [this, box, question](int) {
+        QAbstractButton* clicked = box->clickedButton();
+        Answer(question, clicked ? static_cast<int>(box->standardButton(clicked)) : 0);
+    });
+    m_box = box;
+    if (m_progress)
+        m_progress->hide();
+    box->open();
+}
+
+void QtUserInteraction::Answer(const std::shared_ptr<Question>& question, int button) {
+    std::lock_guard lock(m_lock);
+    if (question->m_answered)
+        return;
+    question->m_answered = true;
+    std::erase(m_questions, question);
+    question->m_answer.set_value(button);
+}
+
+int QtUserInteraction::MessageBox(const std::string& text, const std::string& caption,
+                                  uint32_t flags) {
+    const int button =
+        Ask(text, caption, static_cast<int>(ButtonsOf(flags)), static_cast<int>(IconOf(flags)));
+    if (button == 0)
+        return (flags & message_box::kButtonMask) == message_box::kYesNo ? message_box::kIdNo
+                                                                         : message_box::kIdCancel;
+    return ResultOf(button);
+}
+
+ConfirmAnswer QtUserInteraction::Confirm(const ConfirmQuestion& question) {
+    const int button = Ask(question.m_text, question.m_caption,
+                           static_cast<int>(QMessageBox::Yes | QMessageBox::YesToAll |
+                                            QMessageBox::No | QMessageBox::Abort),
+                           static_cast<int>(QMessageBox::Question));
+    switch (button) {
+    case QMessageBox::Yes:
+        return ConfirmAnswer::Yes;
+    case QMessageBox::YesToAll:
+        return ConfirmAnswer::YesToAll;
+    case QMessageBox::No:
+        return ConfirmAnswer::No;
+    default:
+        return ConfirmAnswer::Abort;
+    }
+}
+
+ConfirmAnswer QtUserInteraction::ConfirmReplace(const ConfirmQuestion& question) {
+    return Confirm(question);
+}
+
+ConfirmAnswer QtUserInteraction::ConfirmDelete(const ConfirmQuestion& question) {
+    return Confirm(question);
+}
+
+void QtUserInteraction::ProgressBegin(const std::string& title) {
+    {
+        std::lock_guard lock(m_lock);
+        m_title = title;
+        m_item.clear();
+    }
+    m_index.store(0);
+    m_count.store(0);
+    m_cancel.store(false);
+    m_hidden.store(false);
+    m_running.store(true);
+    ++m_moves;
+    QMetaObject::invokeMethod(&m_progressTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+}
+
+void QtUserInteraction::ProgressItem(const std::string& text) {
+    {
+        std::lock_guard lock(m_lock);
+        m_item = text;
+    }
+    ++m_moves;
+}
+
+void QtUserInteraction::ProgressStep(uint64_t index, uint64_t count) {
+    m_index.store(index);
+    m_count.store(count);
+    ++m_moves;
+}
+
+void QtUserInteraction::ProgressEnd() {
+    m_running.store(false);
+    ++m_moves;
+}
+
+void QtUserInteraction::UpdateProgress() {
+    if (!m_running.load()) {
+        m_progressTimer.stop();
+        if (m_progress)
+            m_progress->deleteLater();
+        return;
+    }
+    if (!m_progress) {
+        auto* dialog = new QProgressDialog(m_parent);
+        dialog->setObjectName("progressDialog");
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setMinimumDuration(0);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setRange(0, kProgressSteps);
+        // The hosts poll the abort flag; the copy stops at its next block.
+        connect(dialog, &QProgressDialog::canceled, this, [this] {
+            m_cancel.store(true);
+            m_shared.m_abort.store(true);
+        });
+        m_progress = dialog;
+    }
+    std::string title, item;
+    {
+        std::lock_guard lock(m_lock);
+        title = m_title;
+        item = m_item;
+    }
+    m_progress->setWindowTitle(QString::fromStdString(title));
+    m_progress->setLabelText(QString::fromStdString(item));
+    const uint64_t count = m_count.load();
+    const uint64_t index = m_index.load();
+    m_progress->setValue(count == 0 ? 0 : static_cast<int>(index * kProgressSteps / count));
+    const bool hidden = m_hidden.load() || m_box;
+    if (hidden && m_progress->isVisible())
+        m_progress->hide();
+    else if (!hidden && !m_progress->isVisible())
+        m_progress->show();
+}
+
+void QtUserInteraction::Shutdown() {
+    std::vector<std::shared_ptr<Question>> open;
+    {
+        std::lock_guard lock(m_lock);
+        m_closing = true;
+        open.swap(m_questions);
+        for (const auto& question : open) {
+            question->m_answered = true;
+            question->m_answer.set_value(0);
+        }
+    }
+    if (m_box)
+        m_box->close();
+    m_progressTimer.stop();
+    delete m_progress.data();
+}
+
+} // namespace pontix::ui

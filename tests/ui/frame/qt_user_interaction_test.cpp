@@ -1,0 +1,127 @@
+// The explorer's questions and progress: asked on a worker, shown on the GUI thread while the
+// worker waits, answered Cancel when the program closes; the progress dialog's cancel sets the
+// abort flag the hosts poll.
+#include "app/trace.h"
+#include "hosts/host_shared_state.h"
+#include "ui/qt_user_interaction.h"
+
+#include <QAbstractButton>
+#include <QMainWindow>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace pontix::ui {
+namespace {
+
+constexpr int kWaitMs = 30'000;
+
+class QtUserInteractionTest : public ::testing::Test {
+protected:
+    QtUserInteractionTest() : m_interaction(&m_window, m_shared, m_trace) {}
+    ~QtUserInteractionTest() override {
+        m_interaction.Shutdown();
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+
+    // The box of the question being asked now (deleted once answered).
+    QMessageBox* Question() { return m_window.findChild<QMessageBox*>("questionBox"); }
+
+    QMainWindow m_window;
+    HostSharedState m_shared;
+    Trace m_trace;
+    QtUserInteraction m_interaction;
+    std::thread m_worker;
+};
+
+struct BoxCase {
+    std::uint32_t flags;
+    QMessageBox::StandardButton pressed;
+    int result;
+};
+
+TEST_F(QtUserInteractionTest, AWorkersQuestionIsAnsweredOnTheGuiThread) {
+    const BoxCase cases[] = {
+        {message_box::kYesNo | message_box::kIconQuestion, QMessageBox::Yes, message_box::kIdYes},
+        {message_box::kYesNo, QMessageBox::No, message_box::kIdNo},
+        {message_box::kOkCancel | message_box::kIconStop, QMessageBox::Cancel,
+         message_box::kIdCancel},
+        {message_box::kOk, QMessageBox::Ok, message_box::kIdOk},
+    };
+    for (const BoxCase& c : cases) {
+        std::atomic<int> answer{-1};
+        m_worker = std::thread(
+            [&] { answer = m_interaction.MessageBox("Replace it?", "Pontix", c.flags); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Question() != nullptr; }, kWaitMs));
+        QMessageBox* box = Question();
+        EXPECT_EQ(box->text(), "Replace it?");
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        // The worker still waits for the person.
+        EXPECT_EQ(answer.load(), -1);
+        box->button(c.pressed)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.load() != -1; }, kWaitMs));
+        m_worker.join();
+        EXPECT_EQ(answer.load(), c.result) << c.flags;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Question() == nullptr; }, kWaitMs));
+    }
+}
+
+TEST_F(QtUserInteractionTest, ReplaceAnswersIncludeYesToAll) {
+    std::atomic<int> answer{-1};
+    m_worker = std::thread([&] {
+        answer = static_cast<int>(m_interaction.ConfirmReplace(
+            ConfirmQuestion{ConfirmKind::ReplaceExisting, "Replace a.txt?", "", "C:\\a.txt"}));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Question() != nullptr; }, kWaitMs));
+    Question()->button(QMessageBox::YesToAll)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.load() != -1; }, kWaitMs));
+    EXPECT_EQ(answer.load(), static_cast<int>(ConfirmAnswer::YesToAll));
+}
+
+TEST_F(QtUserInteractionTest, ClosingAnswersTheOpenQuestionTheSafeWay) {
+    std::atomic<int> box{-1};
+    std::atomic<int> replace{-1};
+    m_worker = std::thread([&] {
+        box = m_interaction.MessageBox("Delete?", "Pontix", message_box::kYesNo);
+        // Asked after the close: answered at once, never shown.
+        replace = static_cast<int>(m_interaction.ConfirmReplace(ConfirmQuestion{}));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Question() != nullptr; }, kWaitMs));
+    m_interaction.Shutdown();
+    m_worker.join();
+    EXPECT_EQ(box.load(), message_box::kIdNo);
+    EXPECT_EQ(replace.load(), static_cast<int>(ConfirmAnswer::Abort));
+}
+
+TEST_F(QtUserInteractionTest, ProgressFollowsTheWorkerAndItsCancelAbortsTheHosts) {
+    m_interaction.ProgressBegin("Copy");
+    m_interaction.ProgressItem("Copy \"a.txt\" in progress...");
+    m_interaction.ProgressStep(1, 4);
+    QProgressDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog = m_window.findChild<QProgressDialog*>("progressDialog");
+            return dialog != nullptr && dialog->value() == 250;
+        },
+        kWaitMs));
+    EXPECT_EQ(dialog->labelText(), "Copy \"a.txt\" in progress...");
+    m_interaction.ProgressStep(3, 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->value() == 750; }, kWaitMs));
+    EXPECT_FALSE(m_interaction.CancelRequested());
+    QPushButton* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_TRUE(m_interaction.CancelRequested());
+    EXPECT_TRUE(m_shared.m_abort.load());
+    m_interaction.ProgressEnd();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_window.findChild<QProgressDialog*>("progressDialog") == nullptr; },
+        kWaitMs));
+}
+
+} // namespace
+} // namespace pontix::ui
