@@ -115,13 +115,13 @@ TEST_F(SkinnedControlsTest, CheckBoxTicksOnPressAndOnSpaceDown) {
     EXPECT_EQ(box.CheckState(), 1);
     QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(10, 12));
     EXPECT_EQ(box.CheckState(), 1);
+    SaveScreenshot(box, "skinned_check_box");
 
     box.setFocus();
     QTest::keyPress(&box, Qt::Key_Space);
     EXPECT_EQ(box.CheckState(), 0);
     QTest::keyRelease(&box, Qt::Key_Space);
     EXPECT_EQ(box.CheckState(), 0);
-    SaveScreenshot(box, "skinned_check_box");
 
     Enter(box);
     EXPECT_TRUE(box.Hovered());
