@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace pontix::ui {
 
@@ -81,11 +80,8 @@ void ReplaceDialog::Ask(const std::string& message, bool replaceQuestion) {
     m_all->setText(replaceQuestion ? m_replaceAllText : m_deleteAllText);
     m_all->setVisible(m_flags.m_severalFiles);
     m_cancelAll->setVisible(m_flags.m_severalFiles);
-    // The file details make the text as tall as it needs; the width stays the dialog's.
-    const QSize base = SizeForDialogUnits(281, 94);
-    const int textHeight = m_message->sizeHint().height() + 60 + kContentTop + kContentBottom;
-    setFixedSize(std::max(base.width(), m_message->sizeHint().width() + 80),
-                 std::max(base.height(), textHeight));
+    // At least the dialog's own size, more when the file details need it.
+    setFixedSize(sizeHint().expandedTo(SizeForDialogUnits(281, 94)));
     open();
 }
 

@@ -31,8 +31,6 @@ void SkinnedDialog::Compose() {
 
 void SkinnedDialog::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (m_window.size() != size())
-        Compose();
     painter.drawPixmap(event->rect(), m_window, event->rect());
 }
 
