@@ -89,6 +89,21 @@ constexpr auto kStrings = std::to_array<StringResource>({
     {0, "IDS_VARDO_DELFILE_PROCESS_MSG", "Delete \"%s\" in progress..."},
     {0, "IDS_THE_FILENAME_CONTAINS_ILLEGAL_CHAR",
      "The filename contains illegal characters (such as /\\:*?\"<>|)"},
+    // The texts of the progress, replace and network password dialogs, by dialog and control.
+    {0, "DIALOG_131_CAPTION", "Progress Information"},
+    {0, "DIALOG_131_1007", "Processing, please wait..."},
+    {0, "DIALOG_131_1013", "Cancel"},
+    {0, "DIALOG_133_CAPTION", "Confirm Replace File"},
+    {0, "DIALOG_133_6", "Yes"},
+    {0, "DIALOG_133_7", "No"},
+    {0, "DIALOG_133_3", "Delete All"},
+    {0, "DIALOG_133_2", "Cancel All"},
+    {0, "DIALOG_134_CAPTION", "Input Network Password"},
+    {0, "DIALOG_134_MESSAGE", "Wrong password or user can not be recognized"},
+    {0, "DIALOG_134_1006", "User Name:"},
+    {0, "DIALOG_134_1007", "Password:"},
+    {0, "DIALOG_134_1", "OK"},
+    {0, "DIALOG_134_2", "Cancel"},
 });
 
 } // namespace
