@@ -15,6 +15,7 @@
 #include "hosts/copy_tree.h"
 #include "hosts/host_shared_state.h"
 #include "hosts/local_host.h"
+#include "hosts/network_access.h"
 #include "hosts/remote_host.h"
 #include "modules/builtin/builtin_module_image.h"
 #include "modules/module_service.h"
@@ -23,12 +24,14 @@
 #include "pipe/pipe_service.h"
 #include "pipe/pipe_user_interaction.h"
 #include "platform/drive_table.h"
+#include "platform/dynamic_library.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "platform/path_translation.h"
 #include "platform/process.h"
 #include "platform/signal_wait.h"
+#include "platform/smb_client.h"
 #include "platform/tick_count.h"
 #include "pontix/app_service_link.h"
 #include "pontix/extra_xml_router.h"
@@ -50,6 +53,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -339,7 +343,15 @@ int main(int argc, char** argv) {
         [] { return UserLanguageId(platform::GetEnv); }, trace);
     texts.InitLang();
     const HostServices hostServices{hostShared, interaction, texts, files, trace};
-    CLocalHost localHost(hostServices, registry);
+    // The network neighbourhood of the local explorer; without Samba's client library there is
+    // no network and the program runs on.
+    const std::unique_ptr<platform::SmbClient> smb = platform::SmbClient::Open({});
+    if (!smb)
+        PX_TRACE(trace, TraceChannel::General, "PX::the network library is not available: %s\r\n",
+                 platform::DynamicLibrary::LoadError().c_str());
+    const HostTexts networkTexts(texts, hostShared, trace);
+    NetworkAccess network(smb.get(), interaction, networkTexts, trace);
+    CLocalHost localHost(hostServices, registry, network);
     TransferIdSource transferIds;
     CRemoteHost remote(hostServices, RemoteHostLink{fileService.Service()->Client(),
                                                     app.Link().State(), transferIds});
