@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <libsmbclient.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <utility>
 
 namespace pontix::platform {
@@ -70,6 +72,8 @@ struct SmbClient::Api {
     smbc_unlink_fn unlink = nullptr;
     smbc_rmdir_fn rmdir = nullptr;
     smbc_rename_fn rename = nullptr;
+    smbc_lseek_fn lseek = nullptr;
+    smbc_utimes_fn utimes = nullptr;
 
     explicit Api(DynamicLibrary lib) : library(std::move(lib)) {}
     ~Api() {
@@ -123,7 +127,9 @@ std::unique_ptr<SmbClient> SmbClient::Open(const Options& options) {
         get("smbc_getFunctionWrite"),    get("smbc_getFunctionClose"),
         get("smbc_getFunctionMkdir"),    get("smbc_getFunctionUnlink"),
         get("smbc_getFunctionRmdir"),    get("smbc_getFunctionRename"),
+        get("smbc_getFunctionLseek"),    get("smbc_getFunctionUtimes"),
     };
+    static_assert(std::size(getters) == 14);
     const bool complete =
         newContext && initContext && setTimeout && setUserData && getUserData && setAuth &&
         api->freeContext &&
@@ -167,6 +173,8 @@ std::unique_ptr<SmbClient> SmbClient::Open(const Options& options) {
     api->unlink = reinterpret_cast<smbc_unlink_fn>(fn(getters[9]));
     api->rmdir = reinterpret_cast<smbc_rmdir_fn>(fn(getters[10]));
     api->rename = reinterpret_cast<smbc_rename_fn>(fn(getters[11]));
+    api->lseek = reinterpret_cast<smbc_lseek_fn>(fn(getters[12]));
+    api->utimes = reinterpret_cast<smbc_utimes_fn>(fn(getters[13]));
     client->m_api = std::move(api);
     return client;
 }
@@ -304,10 +312,10 @@ std::optional<SmbFile> SmbClient::OpenRead(const std::string& url) {
     return SmbFile(*this, file);
 }
 
-std::optional<SmbFile> SmbClient::OpenWrite(const std::string& url, bool exclusive) {
+std::optional<SmbFile> SmbClient::OpenWrite(const std::string& url, WriteMode mode) {
     std::lock_guard lock(m_lock);
     errno = 0;
-    const int flags = O_WRONLY | O_CREAT | (exclusive ? O_EXCL : O_TRUNC);
+    const int flags = mode == WriteMode::CreateNew ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY;
     SMBCFILE* file = m_api->open(m_api->context, url.c_str(), flags, 0644);
     if (!file) {
         if (errno == EEXIST)
@@ -316,7 +324,38 @@ std::optional<SmbFile> SmbClient::OpenWrite(const std::string& url, bool exclusi
             SetNetworkError(errno, url);
         return std::nullopt;
     }
+    if (mode == WriteMode::Append && m_api->lseek(m_api->context, file, 0, SEEK_END) < 0) {
+        SetNetworkError(errno ? errno : EIO, true);
+        m_api->close(m_api->context, file);
+        return std::nullopt;
+    }
     return SmbFile(*this, file);
+}
+
+bool SmbClient::SetTimes(const std::string& url, const FileTime* lastAccess,
+                         const FileTime* lastWrite) {
+    if (!lastAccess && !lastWrite)
+        return true;
+    auto now = Stat(url);
+    if (!now)
+        return false;
+    const auto timeval = [](FileTime time) {
+        int64_t seconds = 0;
+        uint32_t nanoseconds = 0;
+        UnixFromFileTime(time, seconds, nanoseconds);
+        struct timeval value {};
+        value.tv_sec = static_cast<time_t>(seconds);
+        value.tv_usec = static_cast<suseconds_t>(nanoseconds / 1000);
+        return value;
+    };
+    struct timeval times[2] = {timeval(lastAccess ? *lastAccess : now->lastAccess),
+                               timeval(lastWrite ? *lastWrite : now->lastWrite)};
+    std::lock_guard lock(m_lock);
+    errno = 0;
+    if (m_api->utimes(m_api->context, url.c_str(), times) == 0)
+        return true;
+    SetNetworkError(errno, url);
+    return false;
 }
 
 bool SmbClient::MakeFolder(const std::string& url) {
@@ -422,6 +461,20 @@ bool SmbFile::Write(const void* buffer, size_t length) {
         done += static_cast<size_t>(put);
     }
     return true;
+}
+
+bool SmbFile::Seek(uint64_t offset) {
+    if (!m_handle) {
+        SetLastError(win32::kInvalidHandle);
+        return false;
+    }
+    std::lock_guard lock(m_client->m_lock);
+    errno = 0;
+    if (m_client->m_api->lseek(m_client->m_api->context, static_cast<SMBCFILE*>(m_handle),
+                               static_cast<off_t>(offset), SEEK_SET) >= 0)
+        return true;
+    SetNetworkError(errno ? errno : EIO, true);
+    return false;
 }
 
 bool SmbFile::Close() {

@@ -58,6 +58,7 @@ public:
     // Up to length bytes; fewer only at the end of the file.
     bool Read(void* buffer, size_t length, size_t& done);
     bool Write(const void* buffer, size_t length);
+    bool Seek(uint64_t offset);
     bool Close();
 
 private:
@@ -87,14 +88,19 @@ public:
 
     std::optional<std::vector<SmbEntry>> List(const std::string& url);
     std::optional<FileInfo> Stat(const std::string& url);
-    // Read opens an existing file; write creates or truncates, or with `exclusive` fails with 80
-    // when the name is taken.
+    enum class WriteMode {
+        CreateNew, // fails with 80 when the name is taken
+        Append,    // an existing file, written at its end
+    };
     std::optional<SmbFile> OpenRead(const std::string& url);
-    std::optional<SmbFile> OpenWrite(const std::string& url, bool exclusive);
+    std::optional<SmbFile> OpenWrite(const std::string& url, WriteMode mode);
     bool MakeFolder(const std::string& url);
     bool DeleteFile(const std::string& url);
     bool RemoveFolder(const std::string& url);
+    // Replaces a file of the new name.
     bool Rename(const std::string& from, const std::string& to);
+    // Null: unchanged (the creation time cannot be set).
+    bool SetTimes(const std::string& url, const FileTime* lastAccess, const FileTime* lastWrite);
 
     // The logon used for a server from now on, kept in memory only for this run. The texts
     // are wiped when replaced, forgotten or at the end.

@@ -16,6 +16,7 @@
 #include "hosts/host_shared_state.h"
 #include "hosts/local_host.h"
 #include "hosts/network_access.h"
+#include "hosts/network_file_store.h"
 #include "hosts/remote_host.h"
 #include "modules/builtin/builtin_module_image.h"
 #include "modules/module_service.h"
@@ -272,7 +273,15 @@ int main(int argc, char** argv) {
         return process.has_value();
     };
     platform::FileSystem files(drives);
-    PlatformTransferFileStore store(files);
+    // The network neighbourhood of the local explorer; without Samba's client library there is
+    // no network and the program runs on. This PC's transfers with the other PC reach the
+    // shares' folders too (the other PC's requests never do).
+    const std::unique_ptr<platform::SmbClient> smb = platform::SmbClient::Open({});
+    if (!smb)
+        PX_TRACE(trace, TraceChannel::General, "PX::the network library is not available: %s\r\n",
+                 platform::DynamicLibrary::LoadError().c_str());
+    PlatformTransferFileStore driveStore(files);
+    NetworkTransferFileStore store(driveStore, smb.get());
     RemoteFolderStore remoteFolders;
     // Linux is the newest system generation the other PC knows of.
     SessionDesktopSettings desktop;
@@ -343,12 +352,6 @@ int main(int argc, char** argv) {
         [] { return UserLanguageId(platform::GetEnv); }, trace);
     texts.InitLang();
     const HostServices hostServices{hostShared, interaction, texts, files, trace};
-    // The network neighbourhood of the local explorer; without Samba's client library there is
-    // no network and the program runs on.
-    const std::unique_ptr<platform::SmbClient> smb = platform::SmbClient::Open({});
-    if (!smb)
-        PX_TRACE(trace, TraceChannel::General, "PX::the network library is not available: %s\r\n",
-                 platform::DynamicLibrary::LoadError().c_str());
     const HostTexts networkTexts(texts, hostShared, trace);
     NetworkAccess network(smb.get(), interaction, networkTexts, trace);
     CLocalHost localHost(hostServices, registry, network);
