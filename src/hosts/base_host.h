@@ -48,7 +48,8 @@ public:
                                              std::vector<TransferItem>& items, bool move);
     virtual std::string RenameW(const std::u16string& oldPath, const std::u16string& newPath);
     virtual std::string Rename(const std::string& oldPath, const std::string& newPath);
-    // `status` receives the failure code of the network services (0 on success).
+    // The disk shares of a computer. `status` is 1 unless a failure was shown (0) or the
+    // logon was refused (-1).
     virtual NetList GetShareFolders(const std::string& sharePath, int& status);
     virtual std::vector<CNetItem> GetShareList(const std::string& comment, const std::string& name);
     virtual std::vector<CDriveItem> GetDriveList();

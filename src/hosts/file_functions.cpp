@@ -2,6 +2,7 @@
 
 #include "app/trace.h"
 #include "hosts/host_texts.h"
+#include "hosts/network_access.h"
 #include "hosts/path_functions.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
@@ -28,6 +29,11 @@ TargetVolumeCheck CheckTargetVolume(const platform::FileSystem& files, Trace& tr
                                     std::string_view target, uint64_t totalBytes,
                                     bool checkFileSystem) {
     TargetVolumeCheck check;
+    // A share's server checks its own space: a full share fails the write there (112).
+    if (IsUncPath(target)) {
+        check.m_hasSpace = true;
+        return check;
+    }
     const std::string root = DriveRootOf(target);
     if (auto space = files.GetFreeSpace(root))
         check.m_hasSpace = space->freeToCaller > totalBytes;

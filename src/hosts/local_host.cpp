@@ -4,6 +4,7 @@
 #include "app/trace.h"
 #include "hosts/file_functions.h"
 #include "hosts/listing_order.h"
+#include "hosts/network_access.h"
 #include "hosts/path_functions.h"
 #include "hosts/size_texts.h"
 #include "platform/file_system.h"
@@ -81,9 +82,10 @@ CXML* FindElement(CXML& element, std::string_view name) {
 
 } // namespace
 
-CLocalHost::CLocalHost(const HostServices& services, RegistryAccess& registry)
-    : CBaseHost(services), m_registry(registry), m_stagingFiles(services.m_files),
-      m_stagingSweeper(m_stagingFiles) {}
+CLocalHost::CLocalHost(const HostServices& services, RegistryAccess& registry,
+                       NetworkAccess& network)
+    : CBaseHost(services), m_registry(registry), m_network(network),
+      m_stagingFiles(services.m_files), m_stagingSweeper(m_stagingFiles) {}
 
 std::u16string CLocalHost::WidePathOf(const std::string& path, const std::u16string& widePath) {
     return widePath.empty() ? platform::Utf16FromAnsi(path) : widePath;
@@ -200,30 +202,6 @@ std::vector<CDriveItem> CLocalHost::GetDriveList() {
     return list;
 }
 
-CFileItem CLocalHost::MakeItem(const platform::FindData& entry, bool wide) const {
-    CFileItem item;
-    item.m_attributes = entry.info.attributes;
-    item.m_name = entry.name;
-    item.m_wideName = entry.WideName();
-    item.m_isFolder = (entry.info.attributes & attr::kDirectory) != 0;
-    item.m_isReparsePoint = (entry.info.attributes & attr::kReparsePoint) != 0;
-    item.m_size = entry.info.size;
-    item.m_sizeText = FormatSizeText(entry.info.size);
-    item.m_writeTimeText = LocalTimeText(entry.info.lastWrite);
-    if (wide) {
-        item.m_timeForm = ItemTimeForm::UnixSeconds;
-        item.m_creation = platform::UnixSecondsFromFileTime(entry.info.creation);
-        item.m_lastWrite = platform::UnixSecondsFromFileTime(entry.info.lastWrite);
-        item.m_lastAccess = platform::UnixSecondsFromFileTime(entry.info.lastAccess);
-    } else {
-        item.m_timeForm = ItemTimeForm::FileTime;
-        item.m_creation = static_cast<int64_t>(entry.info.creation);
-        item.m_lastWrite = static_cast<int64_t>(entry.info.lastWrite);
-        item.m_lastAccess = static_cast<int64_t>(entry.info.lastAccess);
-    }
-    return item;
-}
-
 FileList CLocalHost::ListFolder(const std::u16string& folder, bool wide, bool showErrors) {
     const std::u16string pattern = WithTrailingSeparator(folder) + u"*.*";
     auto find = Files().FindFirst(pattern);
@@ -250,13 +228,28 @@ FileList CLocalHost::ListFolder(const std::u16string& folder, bool wide, bool sh
     }
     platform::FindData entry;
     while (find->Next(entry))
-        result.m_items.push_back(MakeItem(entry, wide));
+        result.m_items.push_back(MakeFileItem(entry.name, entry.WideName(), entry.info, wide));
     SortListing(result.m_items);
     return result;
 }
 
+std::vector<CNetItem> CLocalHost::GetServerList() {
+    return m_network.GetServerList();
+}
+
+std::vector<CNetItem> CLocalHost::GetShareList(const std::string& comment,
+                                               const std::string& name) {
+    return m_network.GetShareList(comment, name);
+}
+
+NetList CLocalHost::GetShareFolders(const std::string& sharePath, int& status) {
+    return m_network.GetShareFolders(sharePath, status);
+}
+
 FileList CLocalHost::GetFileList(const std::string& folder, const std::u16string& wideFolder,
                                  bool showErrors) {
+    if (IsUncPath(folder))
+        return m_network.ListFolder(folder, showErrors);
     if (!wideFolder.empty() && !IsNetworkPath(folder)) {
         FileList list = ListFolder(wideFolder, true, showErrors);
         if (list.m_outcome == ListOutcome::Listed)

@@ -10,6 +10,7 @@
 
 namespace pontix {
 
+class NetworkAccess;
 class RegistryAccess;
 namespace platform {
 struct FindData;
@@ -25,7 +26,7 @@ public:
     static constexpr size_t kCopyBlockBytes = 2 * 1024 * 1024;
     static constexpr uint64_t kLargeFileBytes = 4ULL * 1024 * 1024 * 1024;
 
-    CLocalHost(const HostServices& services, RegistryAccess& registry);
+    CLocalHost(const HostServices& services, RegistryAccess& registry, NetworkAccess& network);
 
     // The documents folder the local explorer shows in its tree; it is never removed.
     void SetDocumentsFolder(std::string windowsPath) { m_documentsFolder = std::move(windowsPath); }
@@ -33,6 +34,11 @@ public:
     std::string MakeDirectory(const std::string& path, const std::u16string& widePath) override;
     std::string Rename(const std::string& oldPath, const std::string& newPath) override;
     std::vector<CDriveItem> GetDriveList() override;
+    // The network neighbourhood; a share's folders ("\\server\share\dir") list like local ones.
+    std::vector<CNetItem> GetServerList() override;
+    std::vector<CNetItem> GetShareList(const std::string& comment,
+                                       const std::string& name) override;
+    NetList GetShareFolders(const std::string& sharePath, int& status) override;
     FileList GetFileList(const std::string& folder, const std::u16string& wideFolder,
                          bool showErrors) override;
     std::string CopyChildTree(const std::string& folder, const std::u16string& wideFolder,
@@ -52,7 +58,6 @@ public:
 
 private:
     FileList ListFolder(const std::u16string& folder, bool wide, bool showErrors);
-    CFileItem MakeItem(const platform::FindData& entry, bool wide) const;
     std::string CreateMappedFolder(const std::u16string& folder);
     std::string CopyFileData(const std::u16string& source, const std::u16string& target);
     std::string RemoveProtectedItem(const std::u16string& path, uint32_t attributes);
@@ -67,6 +72,7 @@ private:
     static std::u16string WidePathOf(const std::string& path, const std::u16string& widePath);
 
     RegistryAccess& m_registry;
+    NetworkAccess& m_network;
     std::string m_documentsFolder;
     // Removes staging files that ended copies left in the folder each copy writes into.
     PlatformTransferFileStore m_stagingFiles;

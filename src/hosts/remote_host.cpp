@@ -363,10 +363,18 @@ CRemoteHost::ReplaceDecision CRemoteHost::ConfirmRemoteTarget(
     return ConfirmReplace(facts, error);
 }
 
+std::optional<platform::FileInfo> CRemoteHost::LocalInfo(const std::u16string& path) {
+    std::uint32_t error = 0;
+    auto info = m_link.m_client.Store().Info(path, error);
+    if (!info)
+        platform::SetLastError(error);
+    return info;
+}
+
 CRemoteHost::ReplaceDecision CRemoteHost::ConfirmLocalTarget(const std::u16string& target,
                                                              const TransferItem& source,
                                                              std::string& error) {
-    const auto info = Files().GetInfo(target);
+    const auto info = LocalInfo(target);
     if (!info) {
         const std::uint32_t code = platform::LastError();
         if (code == win32::kFileNotFound || code == win32::kPathNotFound) {
@@ -617,7 +625,7 @@ std::string CRemoteHost::CopyOneFile(const std::string& file, const std::u16stri
             return LinkUp() ? Errors().GetErrorText(1) : OffLineText();
         outcome = PolledWait(id, WaitKind::SingleDownload, true);
     } else {
-        const auto info = Files().GetInfo(source);
+        const auto info = LocalInfo(source);
         if (!info)
             return HostTexts::Format(
                 Texts().LoadText("IDS_ZEV_MSG_ERR_FILE_MISSING_BUSY", kIdFileMissingBusy), {});
@@ -659,7 +667,7 @@ std::string CRemoteHost::CopyOneFile(const std::string& file, const std::u16stri
     if (outcome.m_status != 0)
         return ResultText(outcome, 0, WaitKind::Other);
     if (Direction() == TransferDirection::Download) {
-        const auto arrived = Files().GetInfo(*target);
+        const auto arrived = LocalInfo(*target);
         Shared().m_copied.AddFile(arrived ? arrived->size : 0);
     } else {
         Shared().m_copied.AddFile(uploadedBytes);
@@ -738,7 +746,7 @@ std::string CRemoteHost::CopyMultiFile_Download(const std::string&,
     if (!error.empty())
         return error;
     for (std::size_t i = 0; i < requests.size(); ++i) {
-        const auto arrived = Files().GetInfo(requests[i].m_localPath);
+        const auto arrived = LocalInfo(requests[i].m_localPath);
         Shared().m_copied.AddFile(arrived ? arrived->size : listedBytes[i]);
     }
     return {};
@@ -767,7 +775,7 @@ std::string CRemoteHost::CopyMultiFile_Upload(const std::string&, std::vector<Tr
             return HostTexts::Format(
                 Texts().LoadText("IDS_VARDO_MSG_ERR_COPY_FAIL_REASON", kIdCopyFailReason),
                 {AnsiFromUtf16(source), Errors().GetSystemErrorText(win32::kFilenameExceedRange)});
-        const auto info = Files().GetInfo(source);
+        const auto info = LocalInfo(source);
         Planned entry;
         entry.m_file = {NextId(), source, *target};
         entry.m_size = info ? info->size : item.m_size;

@@ -81,6 +81,9 @@ public:
 
 private:
     enum class WaitKind { GroupDownload, GroupUpload, SingleDownload, SingleUpload, Tree, Other };
+    // A file of this PC's side of a transfer, through the transfers' own file access (which
+    // reaches shares too); the last error on failure.
+    std::optional<platform::FileInfo> LocalInfo(const std::u16string& path);
     // How a wait ended: the reply status (also kept in m_FileOprStatus) and, when this side
     // gave up waiting, the Windows error that stands for it.
     struct WaitOutcome {

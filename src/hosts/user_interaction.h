@@ -47,6 +47,13 @@ struct ConfirmQuestion {
     std::string m_path;    // the item asked about (Windows form)
 };
 
+// The network password question, asked when a share or server refuses this user. The person's
+// answer is used for this run only and is never written anywhere.
+struct NetworkPasswordQuestion {
+    std::string m_server; // "\\server" or "\\server\share"
+    std::string m_text;   // the line above the fields
+};
+
 class UserInteraction {
 public:
     virtual ~UserInteraction() = default;
@@ -74,6 +81,16 @@ public:
 
     // True once the person asked to stop the running operation (the progress dialog's Abort).
     virtual bool CancelRequested() = 0;
+
+    // True with the typed user name and password on OK; false on Cancel. `user` and
+    // `password` come in with the texts typed last time. Where nobody can answer, Cancel.
+    virtual bool AskNetworkPassword(const NetworkPasswordQuestion& question, std::string& user,
+                                    std::string& password) {
+        (void)question;
+        (void)user;
+        (void)password;
+        return false;
+    }
 };
 
 } // namespace pontix

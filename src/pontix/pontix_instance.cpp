@@ -4,6 +4,7 @@
 #include "app/language_id.h"
 #include "app/trace_settings.h"
 #include "modules/builtin/builtin_module_image.h"
+#include "platform/dynamic_library.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/tick_count.h"
@@ -18,6 +19,15 @@ namespace {
 
 // Window message: re-read "NetworkInstallationPath".
 constexpr std::uint32_t kNetworkProgramChanged = 4036;
+
+// Samba's client library, loaded at run time: without it the program runs on with no network.
+std::unique_ptr<platform::SmbClient> OpenNetwork(Trace& trace) {
+    std::unique_ptr<platform::SmbClient> smb = platform::SmbClient::Open({});
+    if (!smb)
+        PX_TRACE(trace, TraceChannel::General, "PX::the network library is not available: %s\r\n",
+                 platform::DynamicLibrary::LoadError().c_str());
+    return smb;
+}
 
 bool IsRemovableOrCd(const platform::PathTranslator& paths, const platform::DriveTable& drives,
                      const std::string& native) {
@@ -143,7 +153,8 @@ PontixInstance::PontixInstance(InstanceFolders folders, std::vector<std::string>
               return std::vector<char>(first.begin(), first.end());
           },
           [this] { return m_bridges.DriveMask(); }),
-      m_files(m_drives), m_store(m_files),
+      m_files(m_drives), m_smb(OpenNetwork(m_trace)), m_driveStore(m_files),
+      m_store(m_driveStore, m_smb.get()),
       // The system information file lives in this user's runtime folder, not at a fixed
       // name in the shared /tmp; the other PC fetches it through the drive that reaches it
       // (the root of C: when none does). Linux is the newest system generation it knows.
@@ -203,7 +214,10 @@ PontixInstance::PontixInstance(InstanceFolders folders, std::vector<std::string>
       m_texts(
           m_profile, std::filesystem::path(m_folders.programPath).parent_path().string(),
           [] { return UserLanguageId(platform::GetEnv); }, m_trace),
-      m_localHost(HostServices{m_hostShared, m_interaction, m_texts, m_files, m_trace}, m_registry),
+      m_networkTexts(m_texts, m_hostShared, m_trace),
+      m_network(m_smb.get(), m_interaction, m_networkTexts, m_trace),
+      m_localHost(HostServices{m_hostShared, m_interaction, m_texts, m_files, m_trace}, m_registry,
+                  m_network),
       m_remoteHost(HostServices{m_hostShared, m_interaction, m_texts, m_files, m_trace},
                    RemoteLink()),
       m_copier(CopyDriverParts{m_clipboard, m_hostShared, m_interaction, m_texts, m_files, m_trace},
@@ -260,6 +274,7 @@ ui::FrontEndParts PontixInstance::FrontEnd() {
         [this](bool readOnly) { SetReadOnly(readOnly); },
         [this](LinkHooks* window) { m_linkHooks.SetWindow(window); },
         [this] { return m_remoteFolders.All(); },
+        m_smb.get(),
     };
 }
 

@@ -18,6 +18,8 @@
 #include "hosts/copy_tree.h"
 #include "hosts/host_shared_state.h"
 #include "hosts/local_host.h"
+#include "hosts/network_access.h"
+#include "hosts/network_file_store.h"
 #include "hosts/remote_host.h"
 #include "hosts/remote_host_ids.h"
 #include "modules/module_service.h"
@@ -30,6 +32,7 @@
 #include "platform/drive_table.h"
 #include "platform/file_system.h"
 #include "platform/path_translation.h"
+#include "platform/smb_client.h"
 #include "pontix/app_service_link.h"
 #include "pontix/extra_xml_router.h"
 #include "pontix/named_mutex_locks.h"
@@ -110,7 +113,12 @@ private:
     NamedMutexLocks m_locks;
     MainThreadMailbox m_mailbox;
     platform::FileSystem m_files;
-    PlatformTransferFileStore m_store;
+    // The network neighbourhood; null without Samba's client library (no network then).
+    std::unique_ptr<platform::SmbClient> m_smb;
+    PlatformTransferFileStore m_driveStore;
+    // This PC's transfers with the other PC reach the shares' folders too (the other PC's
+    // requests never do).
+    NetworkTransferFileStore m_store;
     RemoteFolderStore m_remoteFolders;
     SessionDesktopSettings m_desktop;
     SystemInfoComposer m_systemInfo;
@@ -136,6 +144,8 @@ private:
     PipeUserInteraction m_interaction;
     PlatformProfileAccess m_profile;
     LanguageTexts m_texts;
+    HostTexts m_networkTexts;
+    NetworkAccess m_network;
     CLocalHost m_localHost;
     TransferIdSource m_transferIds;
     CRemoteHost m_remoteHost;

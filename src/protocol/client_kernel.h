@@ -119,6 +119,8 @@ public:
     bool RemoteReadOnly() const { return m_remoteReadOnly.load(); }
     int ClientState() const { return m_clientState.load(); }
     bool LoggedIn() const { return m_loggedIn.load(); }
+    // The files this PC's transfers read and write (drives, and shares where reached).
+    TransferFileStore& Store() { return m_store; }
     std::uint64_t FilesCompleted() const { return m_filesCompleted.load(); }
     std::uint64_t BytesCompleted() const { return m_bytesCompleted.load(); }
     // Blocks done of the file under way in a single transfer or a group (see TransferTable).

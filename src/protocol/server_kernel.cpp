@@ -21,6 +21,16 @@ namespace pontix {
 
 namespace {
 
+// The other PC reaches this PC's drives only, never the network places that this PC's own
+// copies reach: a network path ("\\server\share") from it names nothing, as a path without
+// a drive letter.
+std::u16string PathFromPeer(std::u16string_view path, PeerMode mode) {
+    std::u16string local = FromPeerPath(path, mode);
+    if (local.size() > 1 && local[0] == u'\\' && local[1] == u'\\')
+        return {};
+    return local;
+}
+
 namespace win32 = platform::win32;
 
 constexpr std::uint32_t kMessageSignal = 4032;
@@ -391,7 +401,7 @@ bool CSKernel::HandleList(ByteView message, bool current) {
             SendResult(kReqListFolder, kStatusFailed, 0, kErrorFilenameTooLong);
             return true;
         }
-        path = FromPeerPath(request->m_path, mode);
+        path = PathFromPeer(request->m_path, mode);
     }
     const std::uint8_t failStatus = current ? kStatusMissing : kStatusFailed;
     const std::uint8_t code = current ? kReqListCurrent : kReqListFolder;
@@ -478,7 +488,7 @@ bool CSKernel::HandleDelete(ByteView message) {
         SendResult(code, kStatusFailed, request->m_singleId, kErrorFilenameTooLong);
         return true;
     }
-    const std::u16string path = FromPeerPath(request->m_path, mode);
+    const std::u16string path = PathFromPeer(request->m_path, mode);
     const auto outcome = m_files.MoveToTrash(path);
     if (!outcome) {
         SendResult(code, kStatusFailed, request->m_singleId, platform::LastError());
@@ -525,7 +535,7 @@ bool CSKernel::HandleMakeFolder(ByteView message) {
         SendResult(kReqMakeFolder, kStatusFailed, 0, kErrorFilenameTooLong);
         return true;
     }
-    const std::uint32_t error = MakeFolderChain(FromPeerPath(request->m_path, mode));
+    const std::uint32_t error = MakeFolderChain(PathFromPeer(request->m_path, mode));
     SendResult(kReqMakeFolder, error == 0 ? kStatusDone : kStatusFailed, 0, error);
     return true;
 }
@@ -579,8 +589,8 @@ bool CSKernel::HandleRename(ByteView message) {
         return true;
     }
     std::uint32_t error = 0;
-    const std::uint8_t status = RenameFile(FromPeerPath(request->m_oldPath, mode),
-                                           FromPeerPath(request->m_newPath, mode), error);
+    const std::uint8_t status = RenameFile(PathFromPeer(request->m_oldPath, mode),
+                                           PathFromPeer(request->m_newPath, mode), error);
     SendResult(kReqRename, status, request->m_singleId, error);
     return true;
 }
@@ -602,7 +612,7 @@ bool CSKernel::HandleUploadBegin(ByteView message) {
                    request->m_pathTooLong ? kErrorFilenameTooLong : win32::kPathNotFound);
         return true;
     }
-    const std::u16string target = FromPeerPath(request->m_targetPath, mode);
+    const std::u16string target = PathFromPeer(request->m_targetPath, mode);
     const std::uint32_t attributes = m_files.GetAttributes(target);
     const bool existingFile = attributes != platform::kInvalidFileAttributes &&
                               (attributes & platform::attr::kDirectory) == 0;
@@ -712,7 +722,7 @@ bool CSKernel::HandleDownloadFile(ByteView message) {
         return true;
     }
     SingleFileSend file;
-    file.m_path = FromPeerPath(request->m_sourcePath, mode);
+    file.m_path = PathFromPeer(request->m_sourcePath, mode);
     file.m_singleId = id;
     std::uint64_t size = 0;
     std::uint32_t error = 0;
@@ -801,7 +811,7 @@ LookedUp LookUp(TransferFileStore& store, std::vector<FileListEntry> entries, Pe
         if (entry.m_pathTooLong)
             error = kErrorFilenameTooLong;
         else {
-            entry.m_path = FromPeerPath(entry.m_path, mode);
+            entry.m_path = PathFromPeer(entry.m_path, mode);
             info = store.Info(entry.m_path, error);
             if (info && (info->attributes & platform::attr::kDirectory)) {
                 info.reset();
@@ -945,7 +955,7 @@ bool CSKernel::HandleUploadFiles(ByteView message) {
             return true;
         }
         // An existing target keeps its attributes until the staging file replaces it whole.
-        const std::u16string target = FromPeerPath(entry.m_path, mode);
+        const std::u16string target = PathFromPeer(entry.m_path, mode);
         if (m_table.Add(MakeReceiveEntry(entry.m_singleId, multiId, target,
                                          TransferKind::GroupMember, TransferRole::TakingUpload))) {
             std::lock_guard lock(m_uploadLock);
@@ -971,7 +981,7 @@ bool CSKernel::HandleUploadCheck(ByteView message) {
                 answer.m_failed.push_back({kErrorFilenameTooLong, entry.m_singleId});
             continue;
         }
-        lastPath = FromPeerPath(entry.m_path, mode);
+        lastPath = PathFromPeer(entry.m_path, mode);
         std::uint32_t error = 0;
         if (m_store.Info(lastPath, error))
             answer.m_existing.push_back(entry.m_singleId);
@@ -1017,7 +1027,7 @@ bool CSKernel::HandleMakeFolders(ByteView message) {
         else if (entry.m_pathTooLong)
             error = kErrorFilenameTooLong;
         else
-            error = MakeFolderChain(FromPeerPath(entry.m_path, mode));
+            error = MakeFolderChain(PathFromPeer(entry.m_path, mode));
         if (error == win32::kAlreadyExists)
             error = 0; // a folder that is there already is what the group needs
         if (error != 0) {
@@ -1061,7 +1071,7 @@ bool CSKernel::HandleFileTimes(ByteView message, std::size_t& consumed) {
     if (m_readOnly.load())
         return true;
     const FileTimesRequest& r = parsed->m_request;
-    const std::u16string path = FromPeerPath(r.m_name, mode);
+    const std::u16string path = PathFromPeer(r.m_name, mode);
     const std::uint32_t error =
         m_times.Apply(path, {r.m_attributes, r.m_creationTime, r.m_lastAccessTime,
                              r.m_lastWriteTime, mode == PeerMode::LittleEndianPosix});

@@ -25,7 +25,8 @@ class UserSettings;
 struct LinkState;
 namespace platform {
 class FileSystem;
-}
+class SmbClient;
+} // namespace platform
 } // namespace pontix
 
 namespace pontix::ui {
@@ -55,6 +56,8 @@ struct FrontEndParts {
     std::function<void(LinkHooks*)> m_attachWindow;
     // The other PC's special folders as it reported them (desktop, documents, ...).
     std::function<std::map<std::uint32_t, std::u16string>()> m_remoteSpecialFolders;
+    // The network neighbourhood's library; null when there is none.
+    platform::SmbClient* m_smb = nullptr;
 };
 
 // Whether a windowing system can be reached: a display, a Wayland display or an explicit Qt

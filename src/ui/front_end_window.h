@@ -8,6 +8,7 @@
 #include "hosts/copy_tree.h"
 #include "hosts/delete_driver.h"
 #include "hosts/local_host.h"
+#include "hosts/network_access.h"
 #include "hosts/remote_host.h"
 #include "ui/explorer_windows.h"
 #include "ui/front_end.h"
@@ -38,6 +39,8 @@ private:
     FrontEndParts m_parts;
     QtUserInteraction m_interaction;
     HostServices m_services;
+    HostTexts m_networkTexts;
+    NetworkAccess m_network; // asks for share passwords through the window
     CLocalHost m_localHost;
     CRemoteHost m_remoteHost;
     CopyDriver m_copyDriver;

@@ -11,10 +11,13 @@
 #include "hosts/delete_driver.h"
 #include "hosts/host_shared_state.h"
 #include "hosts/local_host.h"
+#include "hosts/network_access.h"
+#include "hosts/network_file_store.h"
 #include "hosts/remote_host.h"
 #include "link_instance.h"
 #include "platform/drive_table.h"
 #include "platform/file_system.h"
+#include "platform/smb_client.h"
 #include "platform/text_encoding.h"
 #include "protocol/remote_file_hooks.h"
 #include "protocol/transfer_file_store.h"
@@ -45,7 +48,9 @@ public:
           m_provider(
               m_trace, m_access, m_engine, m_registry, folder.string(),
               [] { return std::vector<char>{'E'}; }, [] { return std::uint32_t{1u << 4}; }),
-          m_drives(WriteDrivesIni(folder, home)), m_files(m_drives), m_store(m_files),
+          m_drives(WriteDrivesIni(folder, home)), m_files(m_drives),
+          m_smb(platform::SmbClient::Open({})), m_driveStore(m_files),
+          m_store(m_driveStore, m_smb.get()),
           m_hooks(m_trace, m_files, m_store, m_kernelHost, {false, 7}),
           m_app(
               m_trace, m_mailbox, m_provider, m_locks,
@@ -55,7 +60,9 @@ public:
                                       m_profile, "", [] { return std::uint16_t{0x409}; }, m_trace),
           m_registry((folder / "cfg").string()), m_services{m_hostShared, m_interaction, m_texts,
                                                             m_files, m_trace},
-          m_localHost(m_services, m_registry),
+          m_hostTexts(m_texts, m_hostShared, m_trace),
+          m_network(m_smb.get(), m_interaction, m_hostTexts, m_trace),
+          m_localHost(m_services, m_registry, m_network),
           m_copy({m_clipboard, m_hostShared, m_interaction, m_texts, m_files, m_trace},
                  m_localHost),
           m_delete({m_clipboard, m_hostShared, m_interaction, m_texts, m_trace}, m_localHost) {
@@ -124,7 +131,9 @@ public:
     KernelHost m_kernelHost;
     platform::DriveTable m_drives;
     platform::FileSystem m_files;
-    PlatformTransferFileStore m_store;
+    std::unique_ptr<platform::SmbClient> m_smb; // null without the network library
+    PlatformTransferFileStore m_driveStore;
+    NetworkTransferFileStore m_store;
     RemoteFileHooks m_hooks;
     CPontixApp m_app;
     std::thread m_main;
@@ -135,6 +144,8 @@ public:
     LanguageTexts m_texts;
     PlatformRegistryAccess m_registry;
     HostServices m_services;
+    HostTexts m_hostTexts;
+    NetworkAccess m_network;
     CLocalHost m_localHost;
     TransferIdSource m_ids;
     std::unique_ptr<CRemoteHost> m_remoteHost;

@@ -25,6 +25,7 @@
 #include "sim/bridge_server.h"
 #include "support/build_paths.h"
 #include "support/headless_interaction.h"
+#include "support/samba_server.h"
 #include "support/scratch_dir.h"
 #include "tree_image.h"
 
@@ -740,6 +741,52 @@ TEST_F(HostsE2e, WhereNoTrashCanBeMadeADeleteDeletesForGood) {
     const std::string traced((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(traced.find("no trash for C:\\doomed: deleted for good"), std::string::npos)
         << traced;
+}
+
+// A share that this PC reaches (a real Samba server on 127.0.0.1) is a folder like any other
+// for the copies between the two PCs; the other PC cannot reach it through this one.
+TEST_F(HostsE2e, FilesOfAShareGoToTheOtherPcAndBackIntoTheShare) {
+    std::string why;
+    const auto server = SambaServer::Start(why);
+    if (!server)
+        GTEST_SKIP() << why;
+    WriteFile(server->Pub() / "report.bin", 9'000'000, 77); // more than one block
+    WriteFile(server->Pub() / "note.txt", 1000, 78);
+    const std::string share = "\\\\" + server->Server() + "\\pub";
+    const auto shareItem = [&](const std::string& name) {
+        CSelItem item;
+        item.m_hostTag = std::string(kLocalHostTag);
+        item.m_path = share + "\\" + name;
+        item.m_widePath = Wide(item.m_path);
+        item.m_size = fs::file_size(server->Pub() / name);
+        return item;
+    };
+    fs::create_directories(b->Native("in"));
+
+    EXPECT_EQ(a->CopyTree({shareItem("report.bin"), shareItem("note.txt")}, kRemoteHostTag,
+                          "C:\\in", false),
+              "");
+    for (const char* name : {"report.bin", "note.txt"})
+        EXPECT_EQ(Sha256Of(b->Native(std::string("in/") + name)), Sha256Of(server->Pub() / name));
+
+    fs::create_directories(server->Pub() / "back");
+    EXPECT_EQ(a->CopyTree({b->Item("in/report.bin", kRemoteHostTag),
+                           b->Item("in/note.txt", kRemoteHostTag)},
+                          kLocalHostTag, share + "\\back", false),
+              "");
+    for (const char* name : {"report.bin", "note.txt"})
+        EXPECT_EQ(Sha256Of(server->Pub() / "back" / name), Sha256Of(server->Pub() / name));
+    EXPECT_FALSE(HasHiddenFile(server->Pub() / "back")) << "no staging file stays behind";
+
+    // The other PC asks this one for the share's file: nothing comes.
+    CSelItem asked;
+    asked.m_hostTag = std::string(kRemoteHostTag);
+    asked.m_path = share + "\\note.txt";
+    asked.m_widePath = Wide(asked.m_path);
+    asked.m_size = 1000;
+    fs::create_directories(b->Native("taken"));
+    EXPECT_NE(b->CopyTree({asked}, kLocalHostTag, "C:\\taken", false), "");
+    EXPECT_FALSE(fs::exists(b->Native("taken/note.txt")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "copy_tree_fixture.h"
 #include "hosts/local_host.h"
+#include "hosts/network_access.h"
 
 namespace pontix::test {
 namespace {
@@ -47,7 +48,9 @@ TEST_F(CopyTreeFixture, AnAbortStopsTheDeleteBeforeTheNextItem) {
 
 TEST_F(CopyTreeFixture, ADeleteAsksAboutReadOnlyFilesAndHonoursTheAnswers) {
     PlatformRegistryAccess registry(m_config.path().string());
-    CLocalHost local(m_services, registry);
+    HostTexts texts(m_texts, m_shared, m_trace);
+    NetworkAccess network(nullptr, m_ui, texts, m_trace);
+    CLocalHost local(m_services, registry, network);
     struct Case {
         ConfirmAnswer answer;
         bool kept;

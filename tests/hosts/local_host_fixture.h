@@ -5,6 +5,7 @@
 #include "app/trace.h"
 #include "hosts/host_shared_state.h"
 #include "hosts/local_host.h"
+#include "hosts/network_access.h"
 #include "platform/drive_table.h"
 #include "platform/file_system.h"
 #include "support/headless_interaction.h"
@@ -40,8 +41,10 @@ protected:
             m_profile, m_config.path().string(), [] { return uint16_t{0x409}; }, m_trace);
         m_registry = std::make_unique<PlatformRegistryAccess>(m_config.path().string());
         m_ui = std::make_unique<HeadlessInteraction>(m_trace);
+        m_hostTexts = std::make_unique<HostTexts>(*m_texts, m_shared, m_trace);
+        m_network = std::make_unique<NetworkAccess>(nullptr, *m_ui, *m_hostTexts, m_trace);
         m_host = std::make_unique<CLocalHost>(
-            HostServices{m_shared, *m_ui, *m_texts, *m_files, m_trace}, *m_registry);
+            HostServices{m_shared, *m_ui, *m_texts, *m_files, m_trace}, *m_registry, *m_network);
         m_host->SetDocumentsFolder("C:\\Documents");
     }
 
@@ -114,6 +117,8 @@ protected:
     std::unique_ptr<LanguageTexts> m_texts;
     std::unique_ptr<PlatformRegistryAccess> m_registry;
     std::unique_ptr<HeadlessInteraction> m_ui;
+    std::unique_ptr<HostTexts> m_hostTexts;
+    std::unique_ptr<NetworkAccess> m_network; // without the network library
     std::unique_ptr<CLocalHost> m_host;
 };
 

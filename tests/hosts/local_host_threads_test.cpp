@@ -24,7 +24,8 @@ using LocalHostThreads = LocalHostFixture;
 
 TEST_F(LocalHostThreads, AbortSetOnAnotherThreadEndsTheCopy) {
     AbortFromAnotherThread ui(m_trace, m_shared);
-    CLocalHost host(HostServices{m_shared, ui, *m_texts, *m_files, m_trace}, *m_registry);
+    CLocalHost host(HostServices{m_shared, ui, *m_texts, *m_files, m_trace}, *m_registry,
+                    *m_network);
     host.Context().Set("C:\\", "D:\\");
     MakeFile('C', "big", 3 * CLocalHost::kCopyBlockBytes);
     ui.ProgressBegin("");

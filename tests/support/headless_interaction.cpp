@@ -60,8 +60,13 @@ ConfirmAnswer HeadlessInteraction::ConfirmReplace(const ConfirmQuestion& questio
     ConfirmAnswer answer = ConfirmAnswer::No;
     {
         std::lock_guard lock(m_lock);
-        m_questions.push_back({Asked::Replace, question.m_text, question.m_caption, 0,
-                               question.m_kind, question.m_path});
+        m_questions.push_back({Asked::Replace,
+                               question.m_text,
+                               question.m_caption,
+                               0,
+                               question.m_kind,
+                               question.m_path,
+                               {}});
         if (!m_confirmAnswers.empty()) {
             answer = m_confirmAnswers.front();
             m_confirmAnswers.pop_front();
@@ -76,8 +81,13 @@ ConfirmAnswer HeadlessInteraction::ConfirmDelete(const ConfirmQuestion& question
     ConfirmAnswer answer = ConfirmAnswer::No;
     {
         std::lock_guard lock(m_lock);
-        m_questions.push_back({Asked::Delete, question.m_text, question.m_caption, 0,
-                               question.m_kind, question.m_path});
+        m_questions.push_back({Asked::Delete,
+                               question.m_text,
+                               question.m_caption,
+                               0,
+                               question.m_kind,
+                               question.m_path,
+                               {}});
         if (!m_confirmAnswers.empty()) {
             answer = m_confirmAnswers.front();
             m_confirmAnswers.pop_front();
@@ -119,6 +129,28 @@ bool HeadlessInteraction::CancelRequested() {
 void HeadlessInteraction::QueueConfirmAnswer(ConfirmAnswer answer) {
     std::lock_guard lock(m_lock);
     m_confirmAnswers.push_back(answer);
+}
+
+bool HeadlessInteraction::AskNetworkPassword(const NetworkPasswordQuestion& asked,
+                                             std::string& user, std::string& password) {
+    std::lock_guard lock(m_lock);
+    Question question;
+    question.m_asked = Asked::NetworkPassword;
+    question.m_text = asked.m_text;
+    question.m_path = asked.m_server;
+    question.m_user = user;
+    m_questions.push_back(std::move(question));
+    if (m_logons.empty())
+        return false;
+    user = m_logons.front().first;
+    password = m_logons.front().second;
+    m_logons.pop_front();
+    return true;
+}
+
+void HeadlessInteraction::QueueNetworkLogon(std::string user, std::string password) {
+    std::lock_guard lock(m_lock);
+    m_logons.emplace_back(std::move(user), std::move(password));
 }
 
 void HeadlessInteraction::QueueMessageBoxAnswer(int result) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pontix {
@@ -19,7 +20,7 @@ class Trace;
 // traced, and is recorded so the test can check what was asked.
 class HeadlessInteraction : public UserInteraction {
 public:
-    enum class Asked { MessageBox, Replace, Delete };
+    enum class Asked { MessageBox, Replace, Delete, NetworkPassword };
 
     struct Question {
         Asked m_asked = Asked::MessageBox;
@@ -27,7 +28,8 @@ public:
         std::string m_caption;
         uint32_t m_flags = 0;                              // message boxes
         ConfirmKind m_kind = ConfirmKind::ReplaceExisting; // confirmations
-        std::string m_path;
+        std::string m_path;                                // the server line of a password question
+        std::string m_user; // the user name a password question came in with
     };
 
     explicit HeadlessInteraction(Trace& trace);
@@ -47,9 +49,14 @@ public:
 
     bool CancelRequested() override;
 
+    bool AskNetworkPassword(const NetworkPasswordQuestion& question, std::string& user,
+                            std::string& password) override;
+
     // Scripting: answers taken in order by the next confirmations and message boxes.
     void QueueConfirmAnswer(ConfirmAnswer answer);
     void QueueMessageBoxAnswer(int result);
+    // OK with these texts, for the next network password question (Cancel when none).
+    void QueueNetworkLogon(std::string user, std::string password);
     // Cancel is requested from the `polls`-th poll on (0: at once); nothing: never.
     void RequestCancelAfter(std::optional<uint64_t> polls);
 
@@ -62,6 +69,7 @@ private:
     mutable std::mutex m_lock;
     std::deque<ConfirmAnswer> m_confirmAnswers;
     std::deque<int> m_messageBoxAnswers;
+    std::deque<std::pair<std::string, std::string>> m_logons;
     std::vector<Question> m_questions;
     std::vector<std::string> m_progressItems;
     std::optional<uint64_t> m_cancelAfter;
