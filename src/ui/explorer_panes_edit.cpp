@@ -198,24 +198,28 @@ void ExplorerPanesImpl::RunTransfer(bool move, bool drop) {
     m_p.m_clipboard.m_refused = false;
     ++m_busy;
     Changed();
-    Post([&driver, move, error] { *error = driver.CopyTree(move, false); },
-         [this, move, drop, sameHost, error, changed, clipboard = &m_p.m_clipboard] {
-             --m_busy;
-             if (drop && sameHost) {
-                 clipboard->ClearConfirmAnswers(m_p.m_shared);
-                 clipboard->m_pasteReady = false;
-             } else if (drop) {
-                 clipboard->m_pasteReady = true;
-             } else if (move && error->empty()) {
-                 // A moved selection is gone from where it was.
-                 clipboard->ClearSelection();
-                 clipboard->m_pasteReady = false;
-             }
-             if (!clipboard->m_refused)
-                 for (const auto& [hostTag, path] : changed)
-                     m_p.m_windows.FolderChanged(hostTag, path);
-             Changed();
-         });
+    Post(
+        [&driver, move, error] {
+            *error = driver.CopyTree(move, false);
+            driver.EndProgress();
+        },
+        [this, move, drop, sameHost, error, changed, clipboard = &m_p.m_clipboard] {
+            --m_busy;
+            if (drop && sameHost) {
+                clipboard->ClearConfirmAnswers(m_p.m_shared);
+                clipboard->m_pasteReady = false;
+            } else if (drop) {
+                clipboard->m_pasteReady = true;
+            } else if (move && error->empty()) {
+                // A moved selection is gone from where it was.
+                clipboard->ClearSelection();
+                clipboard->m_pasteReady = false;
+            }
+            if (!clipboard->m_refused)
+                for (const auto& [hostTag, path] : changed)
+                    m_p.m_windows.FolderChanged(hostTag, path);
+            Changed();
+        });
 }
 
 void ExplorerPanesImpl::DeleteSelection() {

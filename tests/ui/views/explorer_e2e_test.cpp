@@ -305,6 +305,7 @@ TEST_F(ExplorerE2e, CopyAndPasteMoveATreeToTheOtherPcAndBack) {
     remote.m_panes->Paste();
     ASSERT_TRUE(remote.WaitIdle());
     EXPECT_EQ(ImageOf(b->Native("in/src")), original);
+    EXPECT_FALSE(a->m_interaction.ProgressRunning()) << "the progress display closes at the end";
     EXPECT_TRUE(QTest::qWaitFor([&] { return remote.Shows("src"); }, kWaitMs))
         << "the target folder is listed again after the paste";
 
