@@ -11,6 +11,7 @@
 #include "platform/signal_wait.h"
 #include "protocol/remote_command_set.h"
 #include "support/build_paths.h"
+#include "support/item_model_search.h"
 #include "support/scratch_dir.h"
 #include "tree_image.h"
 #include "ui/explorer_panes.h"
@@ -58,16 +59,6 @@ void MakeTree(const fs::path& root) {
     for (int i = 0; i < 12; ++i)
         WriteFile(root / "nested" / ("small" + std::to_string(i)), static_cast<std::size_t>(i * 97),
                   100u + static_cast<std::uint32_t>(i));
-}
-
-QModelIndex ChildNamed(const QAbstractItemModel* model, const QModelIndex& parent,
-                       const QString& name) {
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == name)
-            return index;
-    }
-    return {};
 }
 
 void Click(QAbstractItemView* view, const QModelIndex& index,
