@@ -25,6 +25,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -146,16 +148,35 @@ private:
     long m_ticks = 0;
 };
 
+// Runs the event loop until `condition` holds (checked every few ms) or the time is up. A
+// plain event loop, unlike QTest::qWaitFor, which sleeps between its turns and would count
+// as a stall itself.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return condition();
+}
+
 // Down the tree from the Desktop, each node expanded and waited for; the last is selected.
 QModelIndex SelectPath(QTreeView* tree, const QStringList& names) {
     const QAbstractItemModel* model = tree->model();
-    if (!QTest::qWaitFor([&] { return model->rowCount() > 0; }, kWaitMs))
+    if (!WaitFor([&] { return model->rowCount() > 0; }, kWaitMs))
         return {};
     QModelIndex at = model->index(0, 0);
     for (const QString& name : names) {
         tree->expand(at);
         QModelIndex child;
-        if (!QTest::qWaitFor(
+        if (!WaitFor(
                 [&] {
                     child = ChildNamed(model, at, name);
                     return child.isValid();
@@ -182,7 +203,7 @@ Explorer ExplorerOf(ui::CChildFrame* frame) {
 bool Focus(ui::CMainFrame& main, const Explorer& explorer, QWidget* pane) {
     main.findChild<QMdiArea*>("mdiArea")->setActiveSubWindow(explorer.frame);
     pane->setFocus();
-    return QTest::qWaitFor([&] { return pane->hasFocus(); }, kWaitMs);
+    return WaitFor([&] { return pane->hasFocus(); }, kWaitMs);
 }
 
 void Result(const char* name, double value) {
@@ -201,7 +222,7 @@ bool RunPaste(ui::CMainFrame& main, const Pc& b, const Options& options) {
     if (!SelectPath(local.tree, {"My Computer", "C:", "big"}).isValid())
         return Fail("the local folder C:\\big did not show");
     QModelIndex row;
-    if (!QTest::qWaitFor(
+    if (!WaitFor(
             [&] {
                 row = ChildNamed(local.details->model(), {}, "large.bin");
                 return row.isValid();
@@ -225,7 +246,7 @@ bool RunPaste(ui::CMainFrame& main, const Pc& b, const Options& options) {
     meter.Start();
     clock.start();
     main.Action(kCmdPaste)->trigger();
-    const bool done = QTest::qWaitFor(
+    const bool done = WaitFor(
         [&] {
             std::error_code error;
             return !remote.frame->Panes().Busy() && fs::exists(arrived, error) &&
@@ -249,7 +270,7 @@ bool RunFolder(ui::CMainFrame& main, const Options& options) {
     if (!drive.isValid())
         return Fail("the other PC's drive C: did not show");
     QModelIndex many;
-    if (!QTest::qWaitFor(
+    if (!WaitFor(
             [&] {
                 many = ChildNamed(remote.tree->model(), drive, "many");
                 return many.isValid();
@@ -286,14 +307,14 @@ bool RunFolder(ui::CMainFrame& main, const Options& options) {
     for (int run = 0; run < options.runs; ++run) {
         // From the drive's listing, which the details view shows first.
         remote.tree->setCurrentIndex(drive);
-        if (!QTest::qWaitFor([&] { return ChildNamed(rows, {}, "many").isValid(); }, kWaitMs))
+        if (!WaitFor([&] { return ChildNamed(rows, {}, "many").isValid(); }, kWaitMs))
             return Fail("the drive's listing did not show");
-        QTest::qWait(200);
+        WaitFor([] { return false; }, 200);
         watch.m_doneNs = -1;
         watch.m_armed = true;
         clock.start();
         remote.tree->setCurrentIndex(many);
-        if (!QTest::qWaitFor([&] { return watch.m_doneNs >= 0; }, kWaitMs))
+        if (!WaitFor([&] { return watch.m_doneNs >= 0; }, kWaitMs))
             return Fail("the 10,000 rows were not painted");
         times.push_back(static_cast<double>(watch.m_doneNs) / 1e6);
     }
@@ -327,7 +348,7 @@ bool Run(const Options& options, const fs::path& root) {
                                   "--socket-dir", sockets.string(), "--rate", options.rate});
     if (!bridge)
         return Fail("pontix-bridge did not start");
-    if (!QTest::qWaitFor([&] { return fs::exists(sockets / "control.sock"); }, kWaitMs))
+    if (!WaitFor([&] { return fs::exists(sockets / "control.sock"); }, kWaitMs))
         return Fail("pontix-bridge has no control socket");
     b.Use();
     std::optional<platform::Process> peer = platform::Process::Start({pontixProgram, "--headless"});
@@ -344,7 +365,7 @@ bool Run(const Options& options, const fs::path& root) {
                 main.resize(1280, 800);
                 main.ShowFrame();
                 if (!QTest::qWaitForWindowExposed(&main) ||
-                    !QTest::qWaitFor([&] { return main.RemoteExplorer() != nullptr; }, kWaitMs))
+                    !WaitFor([&] { return main.RemoteExplorer() != nullptr; }, kWaitMs))
                     Fail("the other PC's explorer did not open");
                 else
                     ok = options.scenario == "paste" ? RunPaste(main, b, options)
