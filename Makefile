@@ -42,14 +42,15 @@ format-check: deps
 	@[ -z "$(strip $(SOURCES))" ] || clang-format --dry-run -Werror $(SOURCES)
 	@echo "format: ok"
 
-check: test format-check asan tsan demo
+check: test format-check asan tsan demo screenshots
 
 # The guided demo needs only the two programs and the simulator; KEEP=1 leaves the PCs running.
 demo: deps build/debug/build.ninja
 	@cmake --build build/debug -j $(JOBS) --target pontix pontix-bridge pontixctl
 	@BUILD_DIR=build/debug KEEP=$(or $(KEEP),0) GUI=$(or $(GUI),0) bash scripts/demo
 
-# Pictures of the explorer window on a virtual display, into build/screenshots/.
+# The explorer window driven on a virtual display (a copy to the other PC), with its pictures
+# in build/screenshots/.
 screenshots: deps build/debug/build.ninja
 	@cmake --build build/debug -j $(JOBS) --target pontix pontix-bridge pontixctl
 	@BUILD_DIR=build/debug bash scripts/screenshots

@@ -4,8 +4,11 @@
 Starts pontix-bridge and two pontix --headless (see pontix_pair.py), makes its data sets in
 a temporary folder, and for each case times the upload and the download with pontixctl (and,
 for the big file and the small files, cp -r into a pontixctl mount) and cp -r / rsync -a of
-the same data on the same machine, several times each. Prints a table
-and writes it as CSV and a PNG chart to bench/results/.
+the same data on the same machine, several times each. Then the explorer window's
+responsiveness (bench/explorer_bench.cpp): the longest stall of its event loop while it pastes
+a 1 GiB file at the usb2 rate, and the time until a folder of 10,000 files of the other PC is
+painted in its details view. Prints a table and writes it as CSV and a PNG chart to
+bench/results/.
 """
 
 import argparse
@@ -268,9 +271,49 @@ def measure_idle(pair: Pair, seconds: float, rate: str):
     return row
 
 
+def measure_explorer(build: Path, quick: bool):
+    """The explorer window's rows: a paste at usb2 with the event loop's longest stall, and a
+    large folder of the other PC until it is painted."""
+    program = build / "bench" / "explorer_bench"
+    if not program.exists():
+        print(f"bench: no {program}, the explorer is left out", flush=True)
+        return []
+    rows = []
+    scenarios = (("paste", "usb2", ["--size-mib", "256" if quick else "1024"]),
+                 ("folder", "unlimited", ["--runs", "3" if quick else "5"]))
+    for scenario, rate, extra in scenarios:
+        print(f"bench: explorer {scenario}", flush=True)
+        result = subprocess.run([str(program), "--build", str(build), "--scenario", scenario,
+                                 "--rate", rate] + extra,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        figures = {}
+        for line in result.stdout.splitlines():
+            if line.startswith("explorer_bench: ") and "=" in line:
+                name, value = line[len("explorer_bench: "):].split("=", 1)
+                figures[name] = float(value)
+        if result.returncode != 0:
+            print(f"bench: explorer {scenario} failed", file=sys.stderr)
+            continue
+        row = Row({c: "" for c in COLUMNS})
+        row.update(rate=rate, tool="explorer window", runs=1)
+        if scenario == "paste":
+            row.update(case=f"explorer-paste-{extra[1]}MiB",
+                       median_s=round(figures["paste_seconds"], 3),
+                       mb_s=round(figures["paste_mib_per_s"] * 1048576 / MB, 2),
+                       longest_stall_ms=figures["paste_longest_stall_ms"])
+        else:
+            row.update(case=f"explorer-show-{int(figures['folder_rows'])}",
+                       runs=int(extra[1]),
+                       median_s=round(figures["folder_painted_median_ms"] / 1000, 3),
+                       files_s=round(figures["folder_rows"] * 1000 /
+                                     figures["folder_painted_median_ms"], 1))
+        rows.append(row)
+    return rows
+
+
 COLUMNS = ["case", "rate", "tool", "runs", "median_s", "mb_s", "files_s", "link_utilisation",
            "peak_mem_a_mb", "peak_mem_b_mb", "cpu_a_s", "cpu_b_s", "cpu_tool_s", "vs_cp",
-           "vs_rsync", "idle_core_share_a", "idle_core_share_b"]
+           "vs_rsync", "idle_core_share_a", "idle_core_share_b", "longest_stall_ms"]
 
 
 def add_ratios(rows):
@@ -285,7 +328,8 @@ def add_ratios(rows):
 
 def print_table(rows):
     shown = ["case", "rate", "tool", "median_s", "mb_s", "files_s", "link_utilisation",
-             "peak_mem_a_mb", "peak_mem_b_mb", "cpu_a_s", "cpu_b_s", "vs_cp", "vs_rsync"]
+             "peak_mem_a_mb", "peak_mem_b_mb", "cpu_a_s", "cpu_b_s", "vs_cp", "vs_rsync",
+             "longest_stall_ms"]
     widths = {c: max(len(c), *(len(str(r.get(c, ""))) for r in rows)) for c in shown}
     print("  ".join(c.ljust(widths[c]) for c in shown))
     for row in rows:
@@ -359,6 +403,7 @@ def main():
                 rows.append(measure_listing(pair, 3 if args.quick else 10, rate,
                                             2000 if args.quick else 10000))
                 rows.append(measure_idle(pair, 5 if args.quick else 30, rate))
+        rows.extend(measure_explorer(build, args.quick))
     add_ratios(rows)
     print_table(rows)
     stamp = time.strftime("%Y%m%d-%H%M%S")

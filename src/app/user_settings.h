@@ -30,6 +30,8 @@ public:
 
     bool WriteReadOnlyFlag(bool readOnly);
     bool WriteLastFolderAccessHex(const std::string& text);
+    // The last folder kept for this run only (a folder the registry does not remember).
+    void SetLastFolderAccessHex(const std::string& text) { m_lastFolderAccessHex = text; }
 
     const std::string& LastFolderAccessHex() const { return m_lastFolderAccessHex; }
     bool ReadOnly() const { return m_readOnly; }

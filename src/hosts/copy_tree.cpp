@@ -75,6 +75,10 @@ void CopyDriver::Finish() {
     m_parts.m_shared.m_abort = false;
 }
 
+void CopyDriver::EndProgress() {
+    m_parts.m_ui.ProgressEnd();
+}
+
 std::string CopyDriver::CopyTree(bool move, bool job) {
     LanguageTexts& texts = m_parts.m_texts;
     m_parts.m_shared.m_copied.Reset();

@@ -42,6 +42,9 @@ public:
     // (no progress display, the job copy context for downloads). The error text, empty on
     // success; refusals and failures are also shown to the person.
     std::string CopyTree(bool move, bool job);
+    // The end of the explorer's paste or drop: the progress display that CopyTree started
+    // (and left open for the caller) closes.
+    void EndProgress();
 
     // What the last CopyTree copied: folders in place, files that arrived and their bytes.
     const TransferCounters& Copied() const { return m_parts.m_shared.m_copied; }

@@ -1,4 +1,5 @@
 #include "app/language_texts.h"
+#include "app/user_settings.h"
 #include "hosts/base_host.h"
 #include "hosts/clipboard_state.h"
 #include "hosts/copy_tree.h"
@@ -48,6 +49,38 @@ struct FolderPath {
     std::string m_path;
     std::u16string m_widePath;
 };
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char a, char b) { return QChar(a).toUpper() == QChar(b).toUpper(); });
+}
+
+// The first node below `node`, depth first, named `name` exactly.
+TreeNode* FirstDescendantNamed(TreeNode& node, const std::string& name) {
+    for (auto& child : node.m_children) {
+        if (child->m_name == name)
+            return child.get();
+        if (TreeNode* found = FirstDescendantNamed(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Whether a drive of this type keeps the last folder across runs.
+bool RemembersLastFolder(platform::DriveType type) {
+    using platform::DriveType;
+    return type == DriveType::Removable || type == DriveType::Fixed || type == DriveType::CdRom ||
+           type == DriveType::RamDisk;
+}
+
+// The drive type of a Windows-form path of this PC; NoRootDir without a drive letter.
+platform::DriveType DriveTypeOf(CBaseHost& host, const std::string& path) {
+    if (path.size() < 2 || path[1] != ':')
+        return platform::DriveType::NoRootDir;
+    return host.Files().Paths().Drives().TypeOf(
+        static_cast<char>(QChar(path[0]).toUpper().toLatin1()));
+}
 
 std::string LastComponent(const std::string& path) {
     const std::size_t slash = path.rfind('\\');
@@ -165,8 +198,12 @@ void ExplorerPanesImpl::ShowMessage(const QString& text) {
 void ExplorerPanesImpl::BuildLocalTree() {
     struct Folders {
         std::optional<FolderPath> m_desktop, m_documents, m_pictures, m_music;
+        std::string m_lastFolder; // the folder shown last, if any
+        platform::DriveType m_lastFolderDrive = platform::DriveType::NoRootDir;
     };
     auto folders = std::make_shared<Folders>();
+    if (auto wide = platform::Utf16FromHex(m_p.m_settings.LastFolderAccessHex()))
+        folders->m_lastFolder = platform::AnsiFromUtf16(*wide);
     CBaseHost& host = m_p.m_host;
     Post(
         [&host, folders] {
@@ -188,6 +225,8 @@ void ExplorerPanesImpl::BuildLocalTree() {
             folders->m_music = windows(platform::SpecialFolder::Music);
             if (auto* local = dynamic_cast<CLocalHost*>(&host); local && folders->m_documents)
                 local->SetDocumentsFolder(folders->m_documents->m_path);
+            if (!folders->m_lastFolder.empty())
+                folders->m_lastFolderDrive = DriveTypeOf(host, folders->m_lastFolder);
         },
         [this, folders] {
             // Without a reachable desktop folder the root still carries the PC's drives.
@@ -197,10 +236,11 @@ void ExplorerPanesImpl::BuildLocalTree() {
                                            folders->m_desktop->m_path,
                                            folders->m_desktop->m_widePath)
                     : m_treeModel->SetRoot(kImageDesktop, Text(kIdDesktop).toStdString(), {}, {});
+            TreeNode* documents = nullptr;
             if (folders->m_documents) {
-                m_treeModel->Append(*root, kImageMyDocument, Text(kIdMyDocument).toStdString(),
-                                    folders->m_documents->m_path, folders->m_documents->m_widePath,
-                                    true);
+                documents = m_treeModel->Append(
+                    *root, kImageMyDocument, Text(kIdMyDocument).toStdString(),
+                    folders->m_documents->m_path, folders->m_documents->m_widePath, true);
                 for (auto [folder, image] : {std::pair{&folders->m_pictures, kImageMyPictures},
                                              std::pair{&folders->m_music, kImageMyMusic}})
                     if (*folder)
@@ -212,9 +252,50 @@ void ExplorerPanesImpl::BuildLocalTree() {
             m_treeModel->Append(*root, kImageNetNeighbor, Text(kIdNetNeighbor).toStdString(), {},
                                 {}, true);
             m_tree->expand(m_treeModel->IndexOf(root));
-            SelectNode(computer);
+            const std::string& last = folders->m_lastFolder;
+            if (!last.empty() && !root->m_path.empty() && StartsWithNoCase(last, root->m_path)) {
+                OpenPathBelow(root->m_id, last, true);
+                return;
+            }
             m_tree->expand(m_treeModel->IndexOf(computer));
+            if (last.empty())
+                SelectNode(computer);
+            else if (documents != nullptr && StartsWithNoCase(last, documents->m_path))
+                OpenPathBelow(documents->m_id, last, true);
+            else if (const auto type = folders->m_lastFolderDrive;
+                     type == platform::DriveType::Unknown ||
+                     type == platform::DriveType::NoRootDir || type == platform::DriveType::CdRom)
+                SelectNode(computer);
+            else
+                OpenPathBelow(computer->m_id, last, true);
         });
+}
+
+void ExplorerPanesImpl::OpenPathBelow(int nodeId, std::string path, bool whole) {
+    TreeNode* node = m_treeModel->Find(nodeId);
+    if (node == nullptr)
+        return;
+    SelectNode(node);
+    m_tree->expand(m_treeModel->IndexOf(node));
+    if (whole && StartsWithNoCase(path, node->m_path))
+        path.erase(0, node->m_path.size());
+    if (!path.empty() && path[0] == '\\')
+        path.erase(0, 1);
+    if (path.empty())
+        return;
+    const std::size_t end = path.find('\\');
+    std::string component = path.substr(0, end);
+    std::string rest = end == std::string::npos ? std::string() : path.substr(end);
+    // The selection has listed the node; the worker answers in order, so the children are
+    // in the tree once this empty job comes back.
+    Post([] {},
+         [this, nodeId, component = std::move(component), rest = std::move(rest)] {
+             TreeNode* node = m_treeModel->Find(nodeId);
+             if (node == nullptr)
+                 return;
+             if (TreeNode* found = FirstDescendantNamed(*node, component))
+                 OpenPathBelow(found->m_id, rest, false);
+         });
 }
 
 void ExplorerPanesImpl::RemoteTreeRefresh() {
@@ -310,25 +391,33 @@ void ExplorerPanesImpl::ListFolder(int nodeId, std::uint64_t request) {
     if (node == nullptr)
         return;
     auto listing = std::make_shared<FileList>();
+    auto drive = std::make_shared<platform::DriveType>(platform::DriveType::NoRootDir);
     CBaseHost& host = m_p.m_host;
-    Post([&host, listing, path = node->m_path,
-          wide = node->m_widePath] { *listing = host.GetFileList(path, wide, true); },
-         [this, nodeId, request, listing] {
-             TreeNode* node = m_treeModel->Find(nodeId);
-             if (node == nullptr)
-                 return;
-             const bool shown = request != 0 && request == m_listRequest;
-             if (listing->m_outcome == ListOutcome::Failed) {
-                 // The list must not show a folder that cannot be read.
-                 m_treeModel->MarkUnlisted(*node, TreeNode::Listed::Failed);
-                 if (shown && node != m_treeModel->Root())
-                     SelectNode(node->m_parent);
-                 return;
-             }
-             m_treeModel->MergeListing(*node, listing->m_items);
-             if (shown)
-                 ShowListing(*node, listing->m_items);
-         });
+    Post(
+        [&host, listing, drive, request, local = !m_p.m_remote, path = node->m_path,
+         wide = node->m_widePath] {
+            *listing = host.GetFileList(path, wide, true);
+            if (local && request != 0)
+                *drive = DriveTypeOf(host, path);
+        },
+        [this, nodeId, request, listing, drive] {
+            TreeNode* node = m_treeModel->Find(nodeId);
+            if (node == nullptr)
+                return;
+            const bool shown = request != 0 && request == m_listRequest;
+            if (listing->m_outcome == ListOutcome::Failed) {
+                // The list must not show a folder that cannot be read.
+                m_treeModel->MarkUnlisted(*node, TreeNode::Listed::Failed);
+                if (shown && node != m_treeModel->Root())
+                    SelectNode(node->m_parent);
+                return;
+            }
+            m_treeModel->MergeListing(*node, listing->m_items);
+            if (shown) {
+                ShowListing(*node, listing->m_items);
+                RememberFolder(*node, *drive);
+            }
+        });
 }
 
 void ExplorerPanesImpl::ListDrives(int nodeId, std::uint64_t request) {
@@ -445,6 +534,14 @@ void ExplorerPanesImpl::ShowListing(const TreeNode& node, const std::vector<CFil
                    : metrics.horizontalAdvance(QString::fromStdString(column.m_title)) + 25);
     }
     Changed();
+}
+
+void ExplorerPanesImpl::RememberFolder(const TreeNode& node, platform::DriveType drive) {
+    const std::string hex = platform::HexFromUtf16(node.m_widePath);
+    if (!m_p.m_remote && RemembersLastFolder(drive))
+        m_p.m_settings.WriteLastFolderAccessHex(hex);
+    else
+        m_p.m_settings.SetLastFolderAccessHex(hex);
 }
 
 void ExplorerPanesImpl::Refresh() {

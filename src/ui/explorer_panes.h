@@ -21,6 +21,7 @@ class DeleteDriver;
 class HostSharedState;
 class LanguageTexts;
 class Trace;
+class UserSettings;
 } // namespace pontix
 
 namespace pontix::ui {
@@ -46,6 +47,8 @@ struct ExplorerPanesParts {
     ExplorerWindows& m_windows; // every window of this instance, this one included
     LanguageTexts& m_texts;     // the string table with the language file's overrides
     Trace& m_trace;
+    // The last folder shown: a new local tree opens it, every shown folder becomes it.
+    UserSettings& m_settings;
     // The frame's action for a command id (context menus show the same actions).
     std::function<QAction*(int commandId)> m_action;
     // Called on the GUI thread whenever the focus, the selection or the shown folder changed,

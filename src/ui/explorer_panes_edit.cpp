@@ -55,7 +55,8 @@ CSelItem ExplorerPanesImpl::ItemOfNode(const TreeNode& node) const {
     CSelItem item;
     item.m_attributes = node.m_attributes;
     item.m_hostTag = HostTag();
-    item.m_type = "D";
+    // assign(1, c): g++ 12 at -O3 takes a one-letter `= "D"` here for an overlapping copy.
+    item.m_type.assign(1, 'D');
     item.m_path = node.m_path;
     item.m_widePath = node.m_widePath;
     item.m_viewItem = node.m_id;
@@ -68,7 +69,7 @@ CSelItem ExplorerPanesImpl::ItemOfRow(int row) const {
     item.m_attributes = line.m_attributes;
     item.m_size = line.m_kind == 'D' ? 0 : line.m_size;
     item.m_hostTag = HostTag();
-    item.m_type = (line.m_isFolder || line.m_kind == 'D') ? "D" : "F";
+    item.m_type.assign(1, (line.m_isFolder || line.m_kind == 'D') ? 'D' : 'F');
     if (line.m_kind == 'D') {
         item.m_path = line.m_name;
         item.m_widePath = line.m_wideName;
@@ -136,7 +137,7 @@ ExplorerPanesImpl::Target ExplorerPanesImpl::TargetOfRow(int row) const {
     target.m_widePath =
         JoinPath(m_listWideFolder,
                  line.m_wideName.empty() ? platform::Utf16FromAnsi(line.m_name) : line.m_wideName);
-    target.m_kind = line.m_isFolder ? "D" : "F";
+    target.m_kind.assign(1, line.m_isFolder ? 'D' : 'F');
     return target;
 }
 
@@ -198,24 +199,28 @@ void ExplorerPanesImpl::RunTransfer(bool move, bool drop) {
     m_p.m_clipboard.m_refused = false;
     ++m_busy;
     Changed();
-    Post([&driver, move, error] { *error = driver.CopyTree(move, false); },
-         [this, move, drop, sameHost, error, changed, clipboard = &m_p.m_clipboard] {
-             --m_busy;
-             if (drop && sameHost) {
-                 clipboard->ClearConfirmAnswers(m_p.m_shared);
-                 clipboard->m_pasteReady = false;
-             } else if (drop) {
-                 clipboard->m_pasteReady = true;
-             } else if (move && error->empty()) {
-                 // A moved selection is gone from where it was.
-                 clipboard->ClearSelection();
-                 clipboard->m_pasteReady = false;
-             }
-             if (!clipboard->m_refused)
-                 for (const auto& [hostTag, path] : changed)
-                     m_p.m_windows.FolderChanged(hostTag, path);
-             Changed();
-         });
+    Post(
+        [&driver, move, error] {
+            *error = driver.CopyTree(move, false);
+            driver.EndProgress();
+        },
+        [this, move, drop, sameHost, error, changed, clipboard = &m_p.m_clipboard] {
+            --m_busy;
+            if (drop && sameHost) {
+                clipboard->ClearConfirmAnswers(m_p.m_shared);
+                clipboard->m_pasteReady = false;
+            } else if (drop) {
+                clipboard->m_pasteReady = true;
+            } else if (move && error->empty()) {
+                // A moved selection is gone from where it was.
+                clipboard->ClearSelection();
+                clipboard->m_pasteReady = false;
+            }
+            if (!clipboard->m_refused)
+                for (const auto& [hostTag, path] : changed)
+                    m_p.m_windows.FolderChanged(hostTag, path);
+            Changed();
+        });
 }
 
 void ExplorerPanesImpl::DeleteSelection() {

@@ -7,6 +7,7 @@
 
 #include "hosts/clipboard_state.h"
 #include "hosts/host_items.h"
+#include "platform/drive_table.h"
 #include "ui/drop_rules.h"
 #include "ui/explorer_panes.h"
 #include "ui/explorer_windows.h"
@@ -122,6 +123,12 @@ private:
     }
 
     void BuildLocalTree();
+    // Selects the node, then the descendants named by the components of `path` one by one,
+    // as far as they exist. `whole`: the path still begins with the node's own path.
+    void OpenPathBelow(int nodeId, std::string path, bool whole);
+    // A folder shown in the list becomes the last folder; this PC's folders on a disk that
+    // stays are kept in the registry for the next run.
+    void RememberFolder(const TreeNode& node, platform::DriveType drive);
     void ListNode(TreeNode& node, bool show);
     void ListFolder(int nodeId, std::uint64_t request);
     void ListDrives(int nodeId, std::uint64_t request);

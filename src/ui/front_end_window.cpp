@@ -83,7 +83,7 @@ std::unique_ptr<ExplorerPanes> FrontEndWindow::MakePanes(bool remote, QWidget* p
         ExplorerPanesParts{
             remote, remote ? static_cast<CBaseHost&>(m_remoteHost) : m_localHost, m_worker,
             m_parts.m_clipboard, m_parts.m_hostShared, m_copyDriver, m_deleteDriver, m_windows,
-            m_parts.m_texts, m_parts.m_trace,
+            m_parts.m_texts, m_parts.m_trace, m_parts.m_settings,
             [this](int commandId) { return m_frame ? m_frame->Action(commandId) : nullptr; },
             [this] {
                 if (m_frame)

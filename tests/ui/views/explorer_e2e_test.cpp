@@ -4,12 +4,14 @@
 // clicks on tree nodes and rows, keys, the frame's commands, and drag events delivered to
 // the target viewports.
 
+#include "app/user_settings.h"
 #include "host_pc.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/signal_wait.h"
 #include "protocol/remote_command_set.h"
 #include "support/build_paths.h"
+#include "support/item_model_search.h"
 #include "support/scratch_dir.h"
 #include "tree_image.h"
 #include "ui/explorer_panes.h"
@@ -57,16 +59,6 @@ void MakeTree(const fs::path& root) {
     for (int i = 0; i < 12; ++i)
         WriteFile(root / "nested" / ("small" + std::to_string(i)), static_cast<std::size_t>(i * 97),
                   100u + static_cast<std::uint32_t>(i));
-}
-
-QModelIndex ChildNamed(const QAbstractItemModel* model, const QModelIndex& parent,
-                       const QString& name) {
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == name)
-            return index;
-    }
-    return {};
 }
 
 void Click(QAbstractItemView* view, const QModelIndex& index,
@@ -201,6 +193,9 @@ protected:
             kWaitMs))
             << "the login answers did not arrive";
 
+        settings =
+            std::make_unique<UserSettings>(a->m_registry, [](const std::string&) { return true; });
+        settings->Load();
         worker = std::make_unique<ui::HostWorker>(a->m_hostShared.m_hostCalls);
         for (int id : {32774, 32775, 32776, 32777, 32778, 32782, 32783, 32793})
             actions[id] = new QAction(QString::number(id), &frame);
@@ -251,6 +246,7 @@ protected:
                 .m_windows = windows,
                 .m_texts = a->m_texts,
                 .m_trace = a->m_trace,
+                .m_settings = *settings,
                 .m_action = [this](int id) { return actions.count(id) ? actions[id] : nullptr; },
                 .m_stateChanged = [] {},
                 .m_openFile =
@@ -271,6 +267,7 @@ protected:
     ScratchDir dir{"explorer-e2e"};
     std::optional<platform::Process> bridge;
     std::unique_ptr<HostPc> a, b;
+    std::unique_ptr<UserSettings> settings; // PC "a"'s
     std::unique_ptr<ui::HostWorker> worker;
     QWidget frame;
     std::map<int, QAction*> actions;
@@ -299,6 +296,7 @@ TEST_F(ExplorerE2e, CopyAndPasteMoveATreeToTheOtherPcAndBack) {
     remote.m_panes->Paste();
     ASSERT_TRUE(remote.WaitIdle());
     EXPECT_EQ(ImageOf(b->Native("in/src")), original);
+    EXPECT_FALSE(a->m_interaction.ProgressRunning()) << "the progress display closes at the end";
     EXPECT_TRUE(QTest::qWaitFor([&] { return remote.Shows("src"); }, kWaitMs))
         << "the target folder is listed again after the paste";
 
@@ -309,6 +307,34 @@ TEST_F(ExplorerE2e, CopyAndPasteMoveATreeToTheOtherPcAndBack) {
     ASSERT_TRUE(local.WaitIdle());
     EXPECT_EQ(ImageOf(a->Native("back/src")), original);
     EXPECT_TRUE(fs::exists(b->Native("in/src/top.txt"))) << "a copy keeps its source";
+}
+
+TEST_F(ExplorerE2e, ANewLocalWindowOpensAtTheFolderShownLast) {
+    WriteFile(a->Native("last/inner/kept.txt"), 10, 1);
+    fs::create_directories(b->Native("elsewhere"));
+    const auto stored = [&] {
+        return a->m_registry
+            .ReadText(RegistryHive::CurrentUser, UserSettingsKey(), "LastFolderAccessHex")
+            .value_or("");
+    };
+    local.SelectPath({"My Computer", "C:", "last", "inner"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return local.Shows("kept.txt"); }, kWaitMs));
+    const std::string hex = platform::HexFromUtf16(u"C:\\last\\inner");
+    EXPECT_EQ(settings->LastFolderAccessHex(), hex);
+    EXPECT_EQ(stored(), hex) << "a folder of a fixed disk is kept for the next run";
+
+    Window second = MakeWindow(false, a->m_localHost);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.Shows("kept.txt"); }, kWaitMs));
+    const QModelIndex current = second.m_tree->currentIndex();
+    EXPECT_EQ(current.data().toString(), "inner");
+    EXPECT_EQ(current.parent().data().toString(), "last");
+    EXPECT_EQ(current.parent().parent().data().toString(), "C:");
+
+    // The other PC's folders are the last folder of this run only.
+    remote.SelectPath({"My Computer", "C:", "elsewhere"});
+    EXPECT_EQ(settings->LastFolderAccessHex(), platform::HexFromUtf16(u"C:\\elsewhere"));
+    EXPECT_EQ(stored(), hex);
+    second.m_panes.reset();
 }
 
 TEST_F(ExplorerE2e, CutAndPasteMovesWithinThisPc) {
