@@ -203,6 +203,8 @@ TEST_F(FrameTest, SetupStoresReadOnlyAndTheLampFollows) {
 TEST_F(FrameTest, ReadOnlySetupRefusesTheOtherPcsChanges) {
     ui::CMainFrame& frame = Frame();
     ASSERT_TRUE(WaitForRemoteExplorer());
+    // A's explorer opens once A is logged in at B; B's own login at A may come a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ctl(m_pcB, {"ls", "C:\\"}) == 0; }, kWaitMs));
     RunSetup(frame, true);
     // PC B asks for a new folder on PC A: refused while A shares read-only.
     EXPECT_NE(Ctl(m_pcB, {"mkdir", "C:\\refused"}), 0);
