@@ -28,6 +28,8 @@ public:
     }
 
     void Unload();
+    // The library stays loaded until the process ends; this object no longer holds it.
+    void KeepLoaded() { m_handle = nullptr; }
     bool IsLoaded() const { return m_handle != nullptr; }
     const std::string& Path() const { return m_path; }
 

@@ -79,6 +79,9 @@ struct SmbClient::Api {
     ~Api() {
         if (context && freeContext)
             freeContext(context, 1);
+        // Samba's library keeps process-wide state from its first use (talloc pools, its
+        // configuration); unloading it under that state is not safe, so it stays to the end.
+        library.KeepLoaded();
     }
 };
 

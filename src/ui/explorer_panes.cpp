@@ -163,6 +163,8 @@ ExplorerPanesImpl::ExplorerPanesImpl(ExplorerPanesParts parts, QWidget* parent)
     SetListStyle(ListStyle::Details);
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
+    m_treeObject = m_tree.data();
+    m_treeViewportObject = m_tree->viewport();
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { TreeMenu(pos); });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -180,6 +182,7 @@ ExplorerPanesImpl::ExplorerPanesImpl(ExplorerPanesParts parts, QWidget* parent)
 }
 
 ExplorerPanesImpl::~ExplorerPanesImpl() {
+    m_closing = true;
     m_p.m_windows.Remove(this);
     delete m_tree.data();
     delete m_listStack.data();

@@ -175,6 +175,11 @@ private:
     FolderTreeModel* m_treeModel = nullptr;
     FileListModel* m_listModel = nullptr;
     QPointer<QTreeView> m_tree;
+    // The tree and its viewport as the event filter compares them: only their addresses,
+    // since a filtered event may come while the widget is being destroyed.
+    const QObject* m_treeObject = nullptr;
+    const QObject* m_treeViewportObject = nullptr;
+    bool m_closing = false;
     QPointer<QStackedWidget> m_listStack;
     QListView* m_icons = nullptr;
     QTreeView* m_details = nullptr;

@@ -251,7 +251,9 @@ bool ExplorerPanesImpl::HandleKey(QObject* watched, QKeyEvent* key) {
 }
 
 bool ExplorerPanesImpl::eventFilter(QObject* watched, QEvent* event) {
-    const bool treeSide = watched == m_tree || (m_tree && watched == m_tree->viewport());
+    if (m_closing)
+        return false;
+    const bool treeSide = watched == m_treeObject || watched == m_treeViewportObject;
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::MouseButtonPress: {
