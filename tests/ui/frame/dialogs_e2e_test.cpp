@@ -172,6 +172,25 @@ TEST_F(DialogsE2e, CancelDuringACopyLeavesNothingOnTheOtherPcAndTheLinkWorking) 
     EXPECT_TRUE(Idle(true));
 }
 
+TEST_F(DialogsE2e, TheSessionEndingDuringACopyCancelsItAndCloses) {
+    WriteFile(m_pcA.c / "src" / "big.bin", std::string(24 << 20, 'x'));
+    fs::create_directories(m_pcB.c / "in");
+    ShowFolder(false, "src");
+    ShowFolder(true, "in");
+    CopyRows({"big.bin"});
+    Panes(true).Paste();
+    auto* dialog = Shown<ui::ProgressDialog>("progressDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* item = dialog->findChild<ui::SkinnedStatic*>("progressItem");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->text().contains("big.bin"); }, kWaitMs));
+
+    // What a termination signal does when the session ends.
+    m_instance->RequestClose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Frame().IsClosed(); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return NamesIn(m_pcB.c / "in").empty(); }, kWaitMs))
+        << *NamesIn(m_pcB.c / "in").begin();
+}
+
 TEST_F(DialogsE2e, EachReplaceAnswerDoesWhatItSaysForTheOneTransfer) {
     const std::vector<QString> names = {"a.txt", "b.txt", "c.txt", "d.txt"};
     for (const QString& name : names) {
