@@ -89,7 +89,8 @@ constexpr auto kStrings = std::to_array<StringResource>({
     {0, "IDS_VARDO_DELFILE_PROCESS_MSG", "Delete \"%s\" in progress..."},
     {0, "IDS_THE_FILENAME_CONTAINS_ILLEGAL_CHAR",
      "The filename contains illegal characters (such as /\\:*?\"<>|)"},
-    // The texts of the progress, replace and network password dialogs, by dialog and control.
+    // The texts of the progress, replace, network password, setup and network option dialogs,
+    // by dialog and control.
     {0, "DIALOG_131_CAPTION", "Progress Information"},
     {0, "DIALOG_131_1007", "Processing, please wait..."},
     {0, "DIALOG_131_1013", "Cancel"},
@@ -104,6 +105,14 @@ constexpr auto kStrings = std::to_array<StringResource>({
     {0, "DIALOG_134_1007", "Password:"},
     {0, "DIALOG_134_1", "OK"},
     {0, "DIALOG_134_2", "Cancel"},
+    {0, "DIALOG_155_CAPTION", "Arvelle Setup"},
+    {0, "DIALOG_155_1010", "Share as Read Only"},
+    {0, "DIALOG_155_1", "OK"},
+    {0, "DIALOG_155_2", "Cancel"},
+    {0, "DIALOG_174_CAPTION", "Network Option"},
+    {0, "DIALOG_174_1020", "Switch as a Router"},
+    {0, "DIALOG_174_1", "Switch"},
+    {0, "DIALOG_174_2", "Cancel"},
 });
 
 } // namespace

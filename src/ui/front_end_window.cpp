@@ -27,7 +27,8 @@ struct FrontEndWindow::WakeTarget {
 };
 
 FrontEndWindow::FrontEndWindow(FrontEndParts parts, PanesFactory makePanes)
-    : m_parts(std::move(parts)), m_interaction(nullptr, m_parts.m_hostShared, m_parts.m_trace),
+    : m_parts(std::move(parts)), m_interaction(nullptr, m_parts.m_hostShared, m_parts.m_clipboard,
+                                               m_parts.m_texts, m_parts.m_trace),
       m_services{m_parts.m_hostShared, m_interaction, m_parts.m_texts, m_parts.m_files,
                  m_parts.m_trace},
       m_networkTexts(m_parts.m_texts, m_parts.m_hostShared, m_parts.m_trace),
@@ -44,8 +45,19 @@ FrontEndWindow::FrontEndWindow(FrontEndParts parts, PanesFactory makePanes)
     m_copyDriver.SetRemoteHost(&m_remoteHost);
     if (!makePanes)
         makePanes = [this](bool remote, QWidget* parent) { return MakePanes(remote, parent); };
-    m_frame =
-        std::make_unique<CMainFrame>(m_parts, std::move(makePanes), [this] { StopWorkers(); });
+    // A close the program was told (a termination signal as the session ends, the bridge
+    // gone) first stops a running transfer, as the progress dialog's Cancel does, so that it
+    // ends cleanly while the window closes.
+    FrontEndParts frameParts = m_parts;
+    frameParts.m_pumpMessages = [this,
+                                 pump = m_parts.m_pumpMessages](std::chrono::milliseconds wait) {
+        if (pump(wait))
+            return true;
+        m_interaction.CancelRunningTransfer();
+        return false;
+    };
+    m_frame = std::make_unique<CMainFrame>(std::move(frameParts), std::move(makePanes),
+                                           [this] { StopWorkers(); });
     m_interaction.SetWindow(m_frame.get());
 
     m_wake->m_frame = m_frame.get();

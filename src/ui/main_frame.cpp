@@ -10,6 +10,7 @@
 #include "platform/win32_error.h"
 #include "ui/command_ids.h"
 #include "ui/module_menu.h"
+#include "ui/network_option_dialog.h"
 #include "ui/setup_dialog.h"
 
 #include <QApplication>
@@ -192,10 +193,8 @@ void CMainFrame::BuildActions() {
         AddAction(id, "")->setIcon(Lamp(colour));
     for (int id : {kReserved805, kReserved806, kReserved807, kReserved808})
         AddAction(id, "");
-    connect(AddAction(kNetworkMode, "Network"), &QAction::triggered, this, [this] {
-        PX_TRACE(m_parts.m_trace, TraceChannel::General,
-                 "PX::network mode: the network-mode program cannot take the cable over here");
-    });
+    connect(AddAction(kNetworkMode, "Network"), &QAction::triggered, this,
+            &CMainFrame::ShowNetworkOption);
     m_actions[kNetworkMode]->setVisible(false);
 }
 
@@ -467,13 +466,28 @@ void CMainFrame::SetListStyle(ListStyle style) {
 void CMainFrame::ShowSetup() {
     if (m_setup)
         return;
-    auto* dialog = new SetupDialog(m_parts.m_settings.ReadOnly(), this);
+    auto* dialog = new SetupDialog(m_parts.m_settings.ReadOnly(), m_parts.m_texts, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         m_parts.m_setReadOnly(dialog->ReadOnly());
         UpdateCommands();
     });
     m_setup = dialog;
+    dialog->open();
+}
+
+void CMainFrame::ShowNetworkOption() {
+    if (m_networkOption)
+        return;
+    // Every system this program runs on can route: the check box stays enabled.
+    auto* dialog = new NetworkOptionDialog(true, m_parts.m_texts, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        PX_TRACE(m_parts.m_trace, TraceChannel::General,
+                 "PX::network mode (%s): the network-mode program cannot take the cable over here",
+                 dialog->AsRouter() ? "S" : "C");
+    });
+    m_networkOption = dialog;
     dialog->open();
 }
 
@@ -533,7 +547,7 @@ void CMainFrame::WindowMessage(const FrameMessage& message) {
         m_parts.m_modules.ReleaseFailed();
         break;
     case kNetworkModeRequest:
-        if (m_networkProgramUsable)
+        if (m_networkProgramUsable && !m_networkOption)
             m_actions[kNetworkMode]->trigger();
         break;
     case kNetworkProgramChanged:

@@ -28,6 +28,7 @@ class QToolBar;
 namespace pontix::ui {
 
 class ModuleMenu;
+class NetworkOptionDialog;
 
 class CMainFrame : public QMainWindow, public LinkHooks {
     Q_OBJECT
@@ -87,6 +88,7 @@ private:
     void ListCommand(const std::function<void(ExplorerPanes&)>& command);
     void SetListStyle(ListStyle style);
     void ShowSetup();
+    void ShowNetworkOption();
     void ShowMessage(QMessageBox::Icon icon, const QString& text,
                      const QString& title = QStringLiteral("Arvelle"));
     void ShowAbout();
@@ -115,6 +117,7 @@ private:
     bool m_closed = false;
     QPointer<QMessageBox> m_deleteQuestion;
     QPointer<SetupDialog> m_setup;
+    QPointer<NetworkOptionDialog> m_networkOption;
 };
 
 } // namespace pontix::ui

@@ -55,6 +55,7 @@ ProgressDialog::ProgressDialog(QWidget* parent, LanguageTexts& texts,
 
 void ProgressDialog::RequestCancel() {
     m_cancelRequest.store(true);
+    emit cancelRequested();
 }
 
 double ProgressDialog::ElapsedSeconds() const {

@@ -55,6 +55,10 @@ public:
     // Escape does not close the dialog: only its owner ends it.
     void reject() override {}
 
+signals:
+    // Cancel or Alt+C was pressed (the cancel request is already set).
+    void cancelRequested();
+
 private:
     double ElapsedSeconds() const;
     void RequestCancel();

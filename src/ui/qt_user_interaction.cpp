@@ -1,10 +1,11 @@
 #include "ui/qt_user_interaction.h"
 
 #include "app/trace.h"
+#include "hosts/clipboard_state.h"
 #include "hosts/host_shared_state.h"
+#include "ui/progress_dialog.h"
 
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QThread>
 #include <QWidget>
 
@@ -13,7 +14,6 @@ namespace pontix::ui {
 namespace {
 
 constexpr int kProgressTickMs = 100;
-constexpr int kProgressSteps = 1000;
 
 QMessageBox::StandardButtons ButtonsOf(uint32_t flags) {
     switch (flags & message_box::kButtonMask) {
@@ -58,8 +58,10 @@ int ResultOf(int button) {
 
 } // namespace
 
-QtUserInteraction::QtUserInteraction(QWidget* parent, HostSharedState& shared, Trace& trace)
-    : m_parent(parent), m_shared(shared), m_trace(trace) {
+QtUserInteraction::QtUserInteraction(QWidget* parent, HostSharedState& shared,
+                                     const ClipboardState& clipboard, LanguageTexts& texts,
+                                     Trace& trace)
+    : m_parent(parent), m_shared(shared), m_clipboard(clipboard), m_texts(texts), m_trace(trace) {
     m_progressTimer.setInterval(kProgressTickMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &QtUserInteraction::UpdateProgress);
 }
@@ -68,12 +70,7 @@ QtUserInteraction::~QtUserInteraction() {
     Shutdown();
 }
 
-int QtUserInteraction::Ask(std::string text, std::string caption, int buttons, int icon) {
-    auto question = std::make_shared<Question>();
-    question->m_text = std::move(text);
-    question->m_caption = std::move(caption);
-    question->m_buttons = buttons;
-    question->m_icon = icon;
+int QtUserInteraction::Ask(const std::shared_ptr<Question>& question) {
     std::future<int> answer = question->m_answer.get_future();
     {
         std::lock_guard lock(m_lock);
@@ -97,6 +94,14 @@ void QtUserInteraction::Show(const std::shared_ptr<Question>& question) {
         if (question->m_answered)
             return;
     }
+    QDialog* dialog =
+        question->m_kind == QuestionKind::Box ? MakeBox(question) : MakeConfirmation(question);
+    m_box = dialog;
+    if (m_progress)
+        m_progress->hide();
+}
+
+QDialog* QtUserInteraction::MakeBox(const std::shared_ptr<Question>& question) {
     auto* box = new QMessageBox(static_cast<QMessageBox::Icon>(question->m_icon),
                                 QString::fromStdString(question->m_caption),
                                 QString::fromStdString(question->m_text),
@@ -108,10 +113,22 @@ void QtUserInteraction::Show(const std::shared_ptr<Question>& question) {
         QAbstractButton* clicked = box->clickedButton();
         Answer(question, clicked ? static_cast<int>(box->standardButton(clicked)) : 0);
     });
-    m_box = box;
-    if (m_progress)
-        m_progress->hide();
     box->open();
+    return box;
+}
+
+QDialog* QtUserInteraction::MakeConfirmation(const std::shared_ptr<Question>& question) {
+    // "Replace All" and "Cancel All" only make sense while further items follow.
+    m_replaceFlags = ReplaceFlags{};
+    m_replaceFlags.m_severalFiles = m_clipboard.m_severalItems.load();
+    auto* dialog = new ReplaceDialog(m_parent, m_texts, m_replaceFlags);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (!question->m_caption.empty())
+        dialog->setWindowTitle(QString::fromStdString(question->m_caption));
+    connect(dialog, &QDialog::finished, this,
+            [this, question](int button) { Answer(question, button); });
+    dialog->Ask(question->m_text, question->m_kind == QuestionKind::Replace);
+    return dialog;
 }
 
 void QtUserInteraction::Answer(const std::shared_ptr<Question>& question, int button) {
@@ -125,37 +142,41 @@ void QtUserInteraction::Answer(const std::shared_ptr<Question>& question, int bu
 
 int QtUserInteraction::MessageBox(const std::string& text, const std::string& caption,
                                   uint32_t flags) {
-    const int button =
-        Ask(text, caption, static_cast<int>(ButtonsOf(flags)), static_cast<int>(IconOf(flags)));
+    auto question = std::make_shared<Question>();
+    question->m_text = text;
+    question->m_caption = caption;
+    question->m_buttons = static_cast<int>(ButtonsOf(flags));
+    question->m_icon = static_cast<int>(IconOf(flags));
+    const int button = Ask(question);
     if (button == 0)
         return (flags & message_box::kButtonMask) == message_box::kYesNo ? message_box::kIdNo
                                                                          : message_box::kIdCancel;
     return ResultOf(button);
 }
 
-ConfirmAnswer QtUserInteraction::Confirm(const ConfirmQuestion& question) {
-    const int button = Ask(question.m_text, question.m_caption,
-                           static_cast<int>(QMessageBox::Yes | QMessageBox::YesToAll |
-                                            QMessageBox::No | QMessageBox::Abort),
-                           static_cast<int>(QMessageBox::Question));
-    switch (button) {
-    case QMessageBox::Yes:
+ConfirmAnswer QtUserInteraction::Confirm(QuestionKind kind, const ConfirmQuestion& confirm) {
+    auto question = std::make_shared<Question>();
+    question->m_kind = kind;
+    question->m_text = confirm.m_text;
+    question->m_caption = confirm.m_caption;
+    switch (Ask(question)) {
+    case kReplaceYes:
         return ConfirmAnswer::Yes;
-    case QMessageBox::YesToAll:
+    case kReplaceAll:
         return ConfirmAnswer::YesToAll;
-    case QMessageBox::No:
+    case kReplaceNo:
         return ConfirmAnswer::No;
-    default:
+    default: // Cancel All, Escape, or the program closing
         return ConfirmAnswer::Abort;
     }
 }
 
 ConfirmAnswer QtUserInteraction::ConfirmReplace(const ConfirmQuestion& question) {
-    return Confirm(question);
+    return Confirm(QuestionKind::Replace, question);
 }
 
 ConfirmAnswer QtUserInteraction::ConfirmDelete(const ConfirmQuestion& question) {
-    return Confirm(question);
+    return Confirm(QuestionKind::Delete, question);
 }
 
 void QtUserInteraction::ProgressBegin(const std::string& title) {
@@ -168,6 +189,7 @@ void QtUserInteraction::ProgressBegin(const std::string& title) {
     m_count.store(0);
     m_cancel.store(false);
     m_hidden.store(false);
+    ++m_begins;
     m_running.store(true);
     ++m_moves;
     QMetaObject::invokeMethod(&m_progressTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
@@ -178,6 +200,7 @@ void QtUserInteraction::ProgressItem(const std::string& text) {
         std::lock_guard lock(m_lock);
         m_item = text;
     }
+    ++m_items;
     ++m_moves;
 }
 
@@ -192,44 +215,66 @@ void QtUserInteraction::ProgressEnd() {
     ++m_moves;
 }
 
+ProgressDialog& QtUserInteraction::Progress() {
+    if (!m_progress) {
+        auto* dialog = new ProgressDialog(m_parent, m_texts, m_cancel);
+        dialog->setWindowModality(Qt::WindowModal);
+        // The hosts poll the abort flag; the copy stops at its next block.
+        connect(dialog, &ProgressDialog::cancelRequested, this,
+                [this] { m_shared.m_abort.store(true); });
+        m_progress = dialog;
+        m_shownBegin = 0;
+    }
+    return *m_progress;
+}
+
 void QtUserInteraction::UpdateProgress() {
     if (!m_running.load()) {
         m_progressTimer.stop();
-        if (m_progress)
+        if (m_progress) {
+            m_progress->End();
             m_progress->deleteLater();
+        }
         return;
     }
-    if (!m_progress) {
-        auto* dialog = new QProgressDialog(m_parent);
-        dialog->setObjectName("progressDialog");
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->setMinimumDuration(0);
-        dialog->setAutoClose(false);
-        dialog->setAutoReset(false);
-        dialog->setRange(0, kProgressSteps);
-        // The hosts poll the abort flag; the copy stops at its next block.
-        connect(dialog, &QProgressDialog::canceled, this, [this] {
-            m_cancel.store(true);
-            m_shared.m_abort.store(true);
-        });
-        m_progress = dialog;
-    }
-    std::string title, item;
-    {
+    ProgressDialog& dialog = Progress();
+    if (const uint64_t begun = m_begins.load(); begun != m_shownBegin) {
+        // A new operation (the last one may have ended between two ticks).
+        m_shownBegin = begun;
+        m_shownItem = m_shownIndex = m_shownCount = 0;
+        dialog.Begin();
         std::lock_guard lock(m_lock);
-        title = m_title;
-        item = m_item;
+        if (!m_title.empty())
+            dialog.setWindowTitle(QString::fromStdString(m_title));
     }
-    m_progress->setWindowTitle(QString::fromStdString(title));
-    m_progress->setLabelText(QString::fromStdString(item));
-    const uint64_t count = m_count.load();
+    if (const uint64_t item = m_items.load(); item != m_shownItem) {
+        m_shownItem = item;
+        std::string text;
+        {
+            std::lock_guard lock(m_lock);
+            text = m_item;
+        }
+        dialog.SetItem(text, false);
+    }
     const uint64_t index = m_index.load();
-    m_progress->setValue(count == 0 ? 0 : static_cast<int>(index * kProgressSteps / count));
+    const uint64_t count = m_count.load();
+    if (index != m_shownIndex || count != m_shownCount) {
+        m_shownIndex = index;
+        m_shownCount = count;
+        dialog.SetCounts(index, count);
+    }
     const bool hidden = m_hidden.load() || m_box;
-    if (hidden && m_progress->isVisible())
-        m_progress->hide();
-    else if (!hidden && !m_progress->isVisible())
-        m_progress->show();
+    if (hidden && dialog.isVisible())
+        dialog.hide();
+    else if (!hidden && !dialog.isVisible())
+        dialog.show();
+}
+
+void QtUserInteraction::CancelRunningTransfer() {
+    if (!m_running.load())
+        return;
+    m_cancel.store(true);
+    m_shared.m_abort.store(true);
 }
 
 void QtUserInteraction::Shutdown() {

@@ -1,17 +1,19 @@
 #pragma once
 
 // The explorer's questions and progress display. Its hosts and drivers run on the host
-// worker: a question is shown on the GUI thread (a window-modal box opened with open(), never
-// a nested event loop) while the worker waits for the answer; the progress values are written
-// by the worker into atomics that a GUI timer shows. Closing the program answers every open
+// worker: a question is shown on the GUI thread (a window-modal dialog opened with open(),
+// never a nested event loop) while the worker waits for the answer; the progress values are
+// written by the worker into atomics that a GUI timer shows in the skinned progress dialog.
+// Replace and delete confirmations use the skinned replace dialog, which offers its "all"
+// answers when the transfer holds several items. Closing the program answers every open
 // question the safe way (Cancel, No).
 
 #include "hosts/user_interaction.h"
+#include "ui/replace_dialog.h"
 
-#include <QMessageBox>
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
@@ -25,17 +27,23 @@
 class QWidget;
 
 namespace pontix {
+class ClipboardState;
 class HostSharedState;
+class LanguageTexts;
 class Trace;
 } // namespace pontix
 
 namespace pontix::ui {
 
+class ProgressDialog;
+
 class QtUserInteraction : public QObject, public UserInteraction {
     Q_OBJECT
 public:
-    // `parent` owns the dialogs; `shared` holds the abort flag the hosts poll.
-    QtUserInteraction(QWidget* parent, HostSharedState& shared, Trace& trace);
+    // `parent` owns the dialogs; `shared` holds the abort flag the hosts poll; `clipboard`
+    // says whether the running transfer holds several items.
+    QtUserInteraction(QWidget* parent, HostSharedState& shared, const ClipboardState& clipboard,
+                      LanguageTexts& texts, Trace& trace);
     ~QtUserInteraction() override;
     // The window the dialogs belong to, once it exists (GUI thread).
     void SetWindow(QWidget* parent) { m_parent = parent; }
@@ -54,12 +62,18 @@ public:
     uint64_t ProgressValue() const override { return m_moves.load(); }
     bool CancelRequested() override { return m_cancel.load(); }
 
+    // GUI thread, when the session ends under a running transfer: its cancel request is set,
+    // as the progress dialog's Cancel does.
+    void CancelRunningTransfer();
+
     // GUI thread, when the program closes: every open and every coming question is answered
     // the safe way, and the progress display goes.
     void Shutdown();
 
 private:
+    enum class QuestionKind { Box, Replace, Delete };
     struct Question {
+        QuestionKind m_kind = QuestionKind::Box;
         std::string m_text;
         std::string m_caption;
         int m_buttons = 0; // QMessageBox::StandardButtons
@@ -69,15 +83,21 @@ private:
     };
 
     // Worker: shows the question on the GUI thread and waits for the pressed button (a
-    // QMessageBox::StandardButton), or 0 when the program closes first.
-    int Ask(std::string text, std::string caption, int buttons, int icon);
+    // QMessageBox::StandardButton, or a ReplaceButton for a confirmation), or 0 when the
+    // program closes first.
+    int Ask(const std::shared_ptr<Question>& question);
     void Show(const std::shared_ptr<Question>& question);
+    QDialog* MakeBox(const std::shared_ptr<Question>& question);
+    QDialog* MakeConfirmation(const std::shared_ptr<Question>& question);
     void Answer(const std::shared_ptr<Question>& question, int button);
-    ConfirmAnswer Confirm(const ConfirmQuestion& question);
+    ConfirmAnswer Confirm(QuestionKind kind, const ConfirmQuestion& question);
     void UpdateProgress();
+    ProgressDialog& Progress();
 
     QWidget* m_parent;
     HostSharedState& m_shared;
+    const ClipboardState& m_clipboard;
+    LanguageTexts& m_texts;
     Trace& m_trace;
 
     std::mutex m_lock; // guards the questions, the progress texts and m_closing
@@ -92,9 +112,18 @@ private:
     std::atomic<uint64_t> m_index{0};
     std::atomic<uint64_t> m_count{0};
     std::atomic<uint64_t> m_moves{0};
+    // Counted by the worker, compared by the GUI thread: a new operation, a new item.
+    std::atomic<uint64_t> m_begins{0};
+    std::atomic<uint64_t> m_items{0};
 
-    QPointer<QMessageBox> m_box;
-    QPointer<QProgressDialog> m_progress;
+    // GUI thread only.
+    QPointer<QDialog> m_box; // the question shown now
+    ReplaceFlags m_replaceFlags;
+    QPointer<ProgressDialog> m_progress;
+    uint64_t m_shownBegin = 0;
+    uint64_t m_shownItem = 0;
+    uint64_t m_shownIndex = 0;
+    uint64_t m_shownCount = 0;
     QTimer m_progressTimer;
 };
 

@@ -1,28 +1,30 @@
 #include "ui/setup_dialog.h"
 
-#include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QVBoxLayout>
+#include "ui/skin_text.h"
+#include "ui/skinned_button.h"
+#include "ui/skinned_check_box.h"
+#include "ui/skinned_dialog_layout.h"
 
 namespace pontix::ui {
 
-SetupDialog::SetupDialog(bool readOnly, QWidget* parent)
-    : QDialog(parent), m_readOnly(new QCheckBox(QStringLiteral("Share as Read Only"), this)) {
+SetupDialog::SetupDialog(bool readOnly, LanguageTexts& texts, QWidget* parent)
+    : SkinnedDialog(parent),
+      m_readOnly(new SkinnedCheckBox(DialogText(texts, "DIALOG_155_1010"), this)),
+      m_ok(new SkinnedButton(DialogText(texts, "DIALOG_155_1"), this)),
+      m_cancel(new SkinnedButton(DialogText(texts, "DIALOG_155_2"), this)) {
     setObjectName("setupDialog");
-    setWindowTitle(QStringLiteral("Arvelle Setup"));
+    setWindowTitle(DialogText(texts, "DIALOG_155_CAPTION"));
     m_readOnly->setObjectName("shareReadOnly");
-    m_readOnly->setChecked(readOnly);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName("setupButtons");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_readOnly);
-    layout->addWidget(buttons);
+    m_ok->setObjectName("setupOk");
+    m_cancel->setObjectName("setupCancel");
+    m_readOnly->SetCheckState(readOnly ? 1 : 0);
+    LayOutCheckAndButtons(*this, m_readOnly, m_ok, m_cancel);
+    connect(m_ok, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
 bool SetupDialog::ReadOnly() const {
-    return m_readOnly->isChecked();
+    return m_readOnly->CheckState() == 1;
 }
 
 } // namespace pontix::ui

@@ -2,7 +2,8 @@
 
 // The explorer window of a whole Pontix running in this process (PC A), linked through a real
 // pontix-bridge to a real `pontix --headless` (PC B). The panes are a recording double, so
-// that the tests see what the frame asks of them; everything else is the program's own.
+// that the tests see what the frame asks of them, unless a test asks for the real ones;
+// everything else is the program's own.
 
 #include "platform/environment.h"
 #include "platform/process.h"
@@ -78,8 +79,10 @@ protected:
 
     void SetUp() override {
         fs::create_directories(m_dir.path() / "sock");
-        m_bridge = platform::Process::Start(
-            {BridgeProgramPath(), "--socket-dir", (m_dir.path() / "sock").string()});
+        std::vector<std::string> bridge = {BridgeProgramPath(), "--socket-dir",
+                                           (m_dir.path() / "sock").string()};
+        bridge.insert(bridge.end(), m_bridgeOptions.begin(), m_bridgeOptions.end());
+        m_bridge = platform::Process::Start(bridge);
         ASSERT_TRUE(m_bridge);
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(m_dir.path() / "sock" / "control.sock"); }));
         // Each PC has a home of its own on its drive C: (the built-in module works below it).
@@ -93,11 +96,12 @@ protected:
             InstanceFolders{m_pcA.home.string(), m_pcA.run.string(), PontixProgramPath()},
             std::vector<std::string>{PontixProgramPath()}, false);
         ASSERT_TRUE(m_instance->Start());
-        m_window = std::make_unique<ui::FrontEndWindow>(
-            m_instance->FrontEnd(), [this](bool remote, QWidget* parent) {
-                return std::make_unique<RecordingPanes>(remote, parent,
-                                                        remote ? m_remoteCalls : m_localCalls);
-            });
+        ui::PanesFactory recording = [this](bool remote, QWidget* parent) {
+            return std::make_unique<RecordingPanes>(remote, parent,
+                                                    remote ? m_remoteCalls : m_localCalls);
+        };
+        m_window = std::make_unique<ui::FrontEndWindow>(m_instance->FrontEnd(),
+                                                        m_realPanes ? nullptr : recording);
     }
 
     void TearDown() override {
@@ -144,6 +148,10 @@ protected:
     }
 
     ScratchDir m_dir;
+    // Set before SetUp: the program's own panes instead of the recording ones, and further
+    // options of the bridge.
+    bool m_realPanes = false;
+    std::vector<std::string> m_bridgeOptions;
     Pc m_pcA{m_dir.path(), "a", (m_dir.path() / "sock" / "port-a.sock").string()};
     Pc m_pcB{m_dir.path(), "b", (m_dir.path() / "sock" / "port-b.sock").string()};
     std::optional<platform::Process> m_bridge, m_peer;

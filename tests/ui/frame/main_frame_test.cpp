@@ -7,9 +7,12 @@
 #include "platform/win32_error.h"
 #include "ui/command_ids.h"
 #include "ui/module_menu.h"
+#include "ui/screenshot.h"
+#include "ui/setup_dialog.h"
+#include "ui/skinned_button.h"
+#include "ui/skinned_check_box.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -155,26 +158,31 @@ TEST_F(FrameTest, DeleteAsksFirstAndDeletesOnlyOnYes) {
     }
 }
 
-// Setup, chosen from the menu, answered with OK: the box's state, or nothing on Cancel.
+// Setup, chosen from the menu, answered by clicks on the skinned dialog: the box ticked or
+// not and OK, or Cancel.
 void RunSetup(ui::CMainFrame& frame, std::optional<bool> readOnly, bool* shown = nullptr) {
     frame.Action(kSetup)->trigger();
-    QDialog* dialog = nullptr;
+    ui::SetupDialog* dialog = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (dialog = frame.findChild<QDialog*>("setupDialog")) != nullptr; }, kWaitMs));
-    auto* box = dialog->findChild<QCheckBox*>("shareReadOnly");
+        [&] {
+            dialog = frame.findChild<ui::SetupDialog*>("setupDialog");
+            return dialog != nullptr && dialog->isVisible();
+        },
+        kWaitMs));
+    auto* box = dialog->findChild<ui::SkinnedCheckBox*>("shareReadOnly");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Share as Read Only");
     EXPECT_EQ(dialog->windowTitle(), "Arvelle Setup");
+    const bool ticked = box->CheckState() == 1;
     if (shown)
-        *shown = box->isChecked();
-    if (readOnly) {
-        box->setChecked(*readOnly);
-        dialog->accept();
-    } else {
-        dialog->reject();
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.findChild<QDialog*>("setupDialog") == nullptr; },
-                                kWaitMs));
+        *shown = ticked;
+    if (readOnly && *readOnly != ticked)
+        QTest::mouseClick(box, Qt::LeftButton);
+    ui::test::SaveScreenshot(*dialog, "setup_dialog");
+    QTest::mouseClick(dialog->findChild<ui::SkinnedButton*>(readOnly ? "setupOk" : "setupCancel"),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return frame.findChild<ui::SetupDialog*>("setupDialog") == nullptr; }, kWaitMs));
 }
 
 TEST_F(FrameTest, SetupStoresReadOnlyAndTheLampFollows) {

@@ -1,14 +1,22 @@
 // The explorer's questions and progress: asked on a worker, shown on the GUI thread while the
-// worker waits, answered Cancel when the program closes; the progress dialog's cancel sets the
-// abort flag the hosts poll.
+// worker waits, answered Cancel when the program closes; confirmations in the skinned replace
+// dialog; the skinned progress dialog's Cancel sets the abort flag the hosts poll.
+#include "app/language_texts.h"
+#include "app/platform_config_access.h"
 #include "app/trace.h"
+#include "hosts/clipboard_state.h"
 #include "hosts/host_shared_state.h"
+#include "support/scratch_dir.h"
+#include "ui/progress_dialog.h"
 #include "ui/qt_user_interaction.h"
+#include "ui/replace_dialog.h"
+#include "ui/skinned_button.h"
+#include "ui/skinned_progress_bar.h"
+#include "ui/skinned_static.h"
 
 #include <QAbstractButton>
 #include <QMainWindow>
-#include <QProgressDialog>
-#include <QPushButton>
+#include <QMessageBox>
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -21,7 +29,7 @@ constexpr int kWaitMs = 30'000;
 
 class QtUserInteractionTest : public ::testing::Test {
 protected:
-    QtUserInteractionTest() : m_interaction(&m_window, m_shared, m_trace) {}
+    QtUserInteractionTest() : m_interaction(&m_window, m_shared, m_clipboard, m_texts, m_trace) {}
     ~QtUserInteractionTest() override {
         m_interaction.Shutdown();
         if (m_worker.joinable())
@@ -31,9 +39,17 @@ protected:
     // The box of the question being asked now (deleted once answered).
     QMessageBox* Question() { return m_window.findChild<QMessageBox*>("questionBox"); }
 
+    // The confirmation being asked now (deleted once answered).
+    ReplaceDialog* Confirmation() { return m_window.findChild<ReplaceDialog*>("replaceDialog"); }
+
+    test::ScratchDir m_folder{"interaction"};
     QMainWindow m_window;
     HostSharedState m_shared;
+    ClipboardState m_clipboard;
     Trace m_trace;
+    PlatformProfileAccess m_profile;
+    LanguageTexts m_texts{m_profile, m_folder.path().string(), [] { return uint16_t{0x409}; },
+                          m_trace};
     QtUserInteraction m_interaction;
     std::thread m_worker;
 };
@@ -70,16 +86,47 @@ TEST_F(QtUserInteractionTest, AWorkersQuestionIsAnsweredOnTheGuiThread) {
     }
 }
 
-TEST_F(QtUserInteractionTest, ReplaceAnswersIncludeYesToAll) {
-    std::atomic<int> answer{-1};
-    m_worker = std::thread([&] {
-        answer = static_cast<int>(m_interaction.ConfirmReplace(
-            ConfirmQuestion{ConfirmKind::ReplaceExisting, "Replace a.txt?", "", "C:\\a.txt"}));
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Question() != nullptr; }, kWaitMs));
-    Question()->button(QMessageBox::YesToAll)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.load() != -1; }, kWaitMs));
-    EXPECT_EQ(answer.load(), static_cast<int>(ConfirmAnswer::YesToAll));
+TEST_F(QtUserInteractionTest, ConfirmationsAreAnsweredInTheReplaceDialog) {
+    const struct {
+        bool several;
+        bool replace;
+        const char* button;
+        ConfirmAnswer answer;
+    } cases[] = {
+        {false, true, "replaceYes", ConfirmAnswer::Yes},
+        {false, true, "replaceNo", ConfirmAnswer::No},
+        {true, true, "replaceYes", ConfirmAnswer::Yes},
+        {true, true, "replaceAll", ConfirmAnswer::YesToAll},
+        {true, true, "replaceCancelAll", ConfirmAnswer::Abort},
+        {true, false, "replaceAll", ConfirmAnswer::YesToAll},
+        {true, false, "replaceNo", ConfirmAnswer::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.several << c.replace << " " << c.button);
+        m_clipboard.m_severalItems = c.several;
+        std::atomic<int> answer{-1};
+        m_worker = std::thread([&] {
+            const ConfirmQuestion question{ConfirmKind::ReplaceExisting, "Replace a.txt?", "",
+                                           "C:\\a.txt"};
+            answer = static_cast<int>(c.replace ? m_interaction.ConfirmReplace(question)
+                                                : m_interaction.ConfirmDelete(question));
+        });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Confirmation() != nullptr && Confirmation()->isVisible(); }, kWaitMs));
+        ReplaceDialog* dialog = Confirmation();
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->findChild<SkinnedStatic*>("replaceMessage")->text(), "Replace a.txt?");
+        auto* all = dialog->findChild<SkinnedButton*>("replaceAll");
+        EXPECT_EQ(all->isVisible(), c.several);
+        EXPECT_EQ(dialog->findChild<SkinnedButton*>("replaceCancelAll")->isVisible(), c.several);
+        EXPECT_EQ(all->text(), c.replace ? "Replace All" : "Delete All");
+        EXPECT_EQ(answer.load(), -1) << "the worker waits for the person";
+        QTest::mouseClick(dialog->findChild<SkinnedButton*>(c.button), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.load() != -1; }, kWaitMs));
+        m_worker.join();
+        EXPECT_EQ(answer.load(), static_cast<int>(c.answer));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Confirmation() == nullptr; }, kWaitMs));
+    }
 }
 
 TEST_F(QtUserInteractionTest, ClosingAnswersTheOpenQuestionTheSafeWay) {
@@ -98,29 +145,58 @@ TEST_F(QtUserInteractionTest, ClosingAnswersTheOpenQuestionTheSafeWay) {
 }
 
 TEST_F(QtUserInteractionTest, ProgressFollowsTheWorkerAndItsCancelAbortsTheHosts) {
-    m_interaction.ProgressBegin("Copy");
+    m_interaction.ProgressBegin("");
     m_interaction.ProgressItem("Copy \"a.txt\" in progress...");
     m_interaction.ProgressStep(1, 4);
-    QProgressDialog* dialog = nullptr;
+    ProgressDialog* dialog = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            dialog = m_window.findChild<QProgressDialog*>("progressDialog");
-            return dialog != nullptr && dialog->value() == 250;
+            dialog = m_window.findChild<ProgressDialog*>("progressDialog");
+            return dialog != nullptr && dialog->isVisible() &&
+                   dialog->findChild<SkinnedProgressBar*>("progressBar")->value() == 250;
         },
         kWaitMs));
-    EXPECT_EQ(dialog->labelText(), "Copy \"a.txt\" in progress...");
+    EXPECT_EQ(dialog->windowTitle(), "Progress Information");
+    EXPECT_EQ(dialog->findChild<SkinnedStatic*>("progressItem")->text(),
+              "Copy \"a.txt\" in progress...");
     m_interaction.ProgressStep(3, 4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->value() == 750; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return dialog->findChild<SkinnedStatic*>("progressAmount")->text().contains("75.00 %");
+        },
+        kWaitMs));
+    // Hidden around a question of the operation, shown again after it.
+    m_interaction.ProgressHide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, kWaitMs));
+    m_interaction.ProgressShow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kWaitMs));
+
     EXPECT_FALSE(m_interaction.CancelRequested());
-    QPushButton* cancel = dialog->findChild<QPushButton*>();
-    ASSERT_NE(cancel, nullptr);
-    cancel->click();
+    QTest::mouseClick(dialog->findChild<SkinnedButton*>("progressCancel"), Qt::LeftButton);
+    EXPECT_TRUE(m_interaction.CancelRequested());
+    EXPECT_TRUE(m_shared.m_abort.load());
+    EXPECT_TRUE(dialog->isVisible()) << "Cancel asks; the operation ends the dialog";
+
+    // The next operation starts without the old request.
+    m_shared.m_abort = false;
+    m_interaction.ProgressEnd();
+    m_interaction.ProgressBegin("");
+    EXPECT_FALSE(m_interaction.CancelRequested());
+    m_interaction.ProgressEnd();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_window.findChild<ProgressDialog*>("progressDialog") == nullptr; }, kWaitMs));
+    EXPECT_FALSE(m_shared.m_abort.load());
+}
+
+TEST_F(QtUserInteractionTest, TheSessionsEndCancelsOnlyARunningTransfer) {
+    m_interaction.CancelRunningTransfer();
+    EXPECT_FALSE(m_interaction.CancelRequested());
+    EXPECT_FALSE(m_shared.m_abort.load());
+    m_interaction.ProgressBegin("");
+    m_interaction.CancelRunningTransfer();
     EXPECT_TRUE(m_interaction.CancelRequested());
     EXPECT_TRUE(m_shared.m_abort.load());
     m_interaction.ProgressEnd();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return m_window.findChild<QProgressDialog*>("progressDialog") == nullptr; },
-        kWaitMs));
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 #pragma once
 
 // What the skin tests share: the texts the dialogs load, pixel comparison of grabbed
-// widgets, and screenshots under the build folder's screenshots/ to look at.
+// widgets, and screenshots to look at (ui/screenshot.h).
 #include "app/language_texts.h"
 #include "app/platform_config_access.h"
 #include "app/trace.h"
 #include "support/build_paths.h"
 #include "support/scratch_dir.h"
+#include "ui/screenshot.h"
 
 #include <QColor>
 #include <QDir>
@@ -45,16 +46,6 @@ inline std::optional<QPoint> FirstDifference(const QImage& a, const QImage& b) {
         }
     }
     return std::nullopt;
-}
-
-// Saves the widget's picture as <build>/screenshots/<name>.png.
-inline void SaveScreenshot(QWidget& widget, const char* name) {
-    const char* build = std::getenv("PONTIX_BUILD_DIR");
-    const std::filesystem::path folder =
-        std::filesystem::path(build != nullptr ? build : "build") / "screenshots";
-    std::filesystem::create_directories(folder);
-    const QString file = QString::fromStdString((folder / name).string()) + ".png";
-    EXPECT_TRUE(widget.grab().save(file)) << file.toStdString();
 }
 
 } // namespace pontix::ui::test

@@ -17,6 +17,7 @@
 #include "ui/explorer_panes.h"
 #include "ui/explorer_windows.h"
 #include "ui/host_worker.h"
+#include "ui/item_views.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,13 +60,6 @@ void MakeTree(const fs::path& root) {
     for (int i = 0; i < 12; ++i)
         WriteFile(root / "nested" / ("small" + std::to_string(i)), static_cast<std::size_t>(i * 97),
                   100u + static_cast<std::uint32_t>(i));
-}
-
-void Click(QAbstractItemView* view, const QModelIndex& index,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
-                      view->visualRect(index).center());
 }
 
 // Delivers a drag with `data` to `viewport` at `pos`: enter, move and drop. True when the
