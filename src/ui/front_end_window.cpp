@@ -27,7 +27,8 @@ struct FrontEndWindow::WakeTarget {
 };
 
 FrontEndWindow::FrontEndWindow(FrontEndParts parts, PanesFactory makePanes)
-    : m_parts(std::move(parts)), m_interaction(nullptr, m_parts.m_hostShared, m_parts.m_trace),
+    : m_parts(std::move(parts)),
+      m_interaction(nullptr, m_parts.m_hostShared, m_parts.m_texts, m_parts.m_trace),
       m_services{m_parts.m_hostShared, m_interaction, m_parts.m_texts, m_parts.m_files,
                  m_parts.m_trace},
       m_networkTexts(m_parts.m_texts, m_parts.m_hostShared, m_parts.m_trace),

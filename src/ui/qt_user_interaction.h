@@ -26,6 +26,7 @@ class QWidget;
 
 namespace pontix {
 class HostSharedState;
+class LanguageTexts;
 class Trace;
 } // namespace pontix
 
@@ -34,8 +35,9 @@ namespace pontix::ui {
 class QtUserInteraction : public QObject, public UserInteraction {
     Q_OBJECT
 public:
-    // `parent` owns the dialogs; `shared` holds the abort flag the hosts poll.
-    QtUserInteraction(QWidget* parent, HostSharedState& shared, Trace& trace);
+    // `parent` owns the dialogs; `shared` holds the abort flag the hosts poll; `texts` gives
+    // the dialogs their words.
+    QtUserInteraction(QWidget* parent, HostSharedState& shared, LanguageTexts& texts, Trace& trace);
     ~QtUserInteraction() override;
     // The window the dialogs belong to, once it exists (GUI thread).
     void SetWindow(QWidget* parent) { m_parent = parent; }
@@ -78,6 +80,7 @@ private:
 
     QWidget* m_parent;
     HostSharedState& m_shared;
+    LanguageTexts& m_texts;
     Trace& m_trace;
 
     std::mutex m_lock; // guards the questions, the progress texts and m_closing
@@ -96,6 +99,12 @@ private:
     QPointer<QMessageBox> m_box;
     QPointer<QProgressDialog> m_progress;
     QTimer m_progressTimer;
+
+public:
+    // Worker: the password dialog, window-modal, while the worker waits; Cancel when the
+    // program closes first. The password only passes through; it is never traced or kept.
+    bool AskNetworkPassword(const NetworkPasswordQuestion& question, std::string& user,
+                            std::string& password) override;
 };
 
 } // namespace pontix::ui

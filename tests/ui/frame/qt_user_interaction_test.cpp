@@ -1,11 +1,17 @@
 // The explorer's questions and progress: asked on a worker, shown on the GUI thread while the
 // worker waits, answered Cancel when the program closes; the progress dialog's cancel sets the
 // abort flag the hosts poll.
+#include "app/language_texts.h"
+#include "app/platform_config_access.h"
 #include "app/trace.h"
 #include "hosts/host_shared_state.h"
+#include "support/scratch_dir.h"
 #include "ui/qt_user_interaction.h"
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -21,7 +27,7 @@ constexpr int kWaitMs = 30'000;
 
 class QtUserInteractionTest : public ::testing::Test {
 protected:
-    QtUserInteractionTest() : m_interaction(&m_window, m_shared, m_trace) {}
+    QtUserInteractionTest() : m_interaction(&m_window, m_shared, m_texts, m_trace) {}
     ~QtUserInteractionTest() override {
         m_interaction.Shutdown();
         if (m_worker.joinable())
@@ -34,9 +40,61 @@ protected:
     QMainWindow m_window;
     HostSharedState m_shared;
     Trace m_trace;
+    pontix::test::ScratchDir m_folder{"interaction"};
+    PlatformProfileAccess m_profile;
+    LanguageTexts m_texts{m_profile, m_folder.path().string(), [] { return uint16_t{0x409}; },
+                          m_trace};
     QtUserInteraction m_interaction;
     std::thread m_worker;
 };
+
+TEST_F(QtUserInteractionTest, TheNetworkPasswordIsAskedOnTheGuiThreadWhileTheWorkerWaits) {
+    for (const bool ok : {true, false}) {
+        std::atomic<int> result{-1};
+        std::string user = "alice", password;
+        m_worker = std::thread([&] {
+            result = m_interaction.AskNetworkPassword(
+                NetworkPasswordQuestion{"\\\\127.0.0.1\\docs", "Access denied"}, user, password);
+        });
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (dialog = m_window.findChild<QDialog*>("passwordDialog")) != nullptr; },
+            kWaitMs));
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->findChild<QLabel*>("passwordServer")->text(), "\\\\127.0.0.1\\docs");
+        auto* userField = dialog->findChild<QLineEdit*>("passwordUser");
+        EXPECT_EQ(userField->text(), "alice");
+        auto* passwordField = dialog->findChild<QLineEdit*>("passwordPassword");
+        EXPECT_EQ(passwordField->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(result.load(), -1);
+        userField->setText("bob");
+        QTest::keyClicks(passwordField, "s3cret");
+        dialog->findChild<QPushButton*>(ok ? "passwordOk" : "passwordCancel")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.load() != -1; }, kWaitMs));
+        m_worker.join();
+        EXPECT_EQ(result.load(), ok ? 1 : 0);
+        if (ok) {
+            EXPECT_EQ(user, "bob");
+            EXPECT_EQ(password, "s3cret");
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_window.findChild<QDialog*>("passwordDialog") == nullptr; }, kWaitMs));
+    }
+}
+
+TEST_F(QtUserInteractionTest, AnOpenNetworkPasswordQuestionIsCancelledWhenTheProgramCloses) {
+    std::atomic<int> result{-1};
+    m_worker = std::thread([&] {
+        std::string user, password;
+        result = m_interaction.AskNetworkPassword(NetworkPasswordQuestion{"\\\\srv", ""}, user,
+                                                  password);
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_window.findChild<QDialog*>("passwordDialog") != nullptr; }, kWaitMs));
+    m_interaction.Shutdown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.load() != -1; }, kWaitMs));
+    EXPECT_EQ(result.load(), 0);
+}
 
 struct BoxCase {
     std::uint32_t flags;
