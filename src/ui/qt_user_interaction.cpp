@@ -3,6 +3,7 @@
 #include "app/trace.h"
 #include "hosts/clipboard_state.h"
 #include "hosts/host_shared_state.h"
+#include "ui/password_dialog.h"
 #include "ui/progress_dialog.h"
 
 #include <QMessageBox>
@@ -292,6 +293,59 @@ void QtUserInteraction::Shutdown() {
         m_box->close();
     m_progressTimer.stop();
     delete m_progress.data();
+}
+
+bool QtUserInteraction::AskNetworkPassword(const NetworkPasswordQuestion& question,
+                                           std::string& user, std::string& password) {
+    // What the dialog hands back; written on the GUI thread before the answer is set.
+    struct Typed {
+        std::string m_user;
+        std::string m_password;
+    };
+    auto typed = std::make_shared<Typed>();
+    auto asked = std::make_shared<Question>();
+    std::future<int> answer = asked->m_answer.get_future();
+    {
+        std::lock_guard lock(m_lock);
+        if (m_closing || QThread::currentThread() == thread()) {
+            PX_TRACE(m_trace, TraceChannel::General,
+                     "PX::network password not asked, answered Cancel: %s",
+                     question.m_server.c_str());
+            return false;
+        }
+        m_questions.push_back(asked);
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, asked, typed, server = question.m_server, name = user] {
+            {
+                std::lock_guard lock(m_lock);
+                if (asked->m_answered)
+                    return;
+            }
+            auto* dialog = new PasswordDialog(m_parent, m_texts);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            connect(dialog, &QDialog::finished, this, [this, dialog, asked, typed](int result) {
+                if (result == QDialog::Accepted) {
+                    std::lock_guard lock(m_lock);
+                    if (!asked->m_answered) {
+                        typed->m_user = dialog->UserName();
+                        typed->m_password = dialog->TakePassword();
+                    }
+                }
+                dialog->TakePassword();
+                Answer(asked, result == QDialog::Accepted ? 1 : 0);
+            });
+            if (m_progress)
+                m_progress->hide();
+            dialog->Ask(server, name);
+        },
+        Qt::QueuedConnection);
+    if (answer.get() != 1)
+        return false;
+    user = std::move(typed->m_user);
+    password = std::move(typed->m_password);
+    return true;
 }
 
 } // namespace pontix::ui

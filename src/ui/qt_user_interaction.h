@@ -125,6 +125,12 @@ private:
     uint64_t m_shownIndex = 0;
     uint64_t m_shownCount = 0;
     QTimer m_progressTimer;
+
+public:
+    // Worker: the password dialog, window-modal, while the worker waits; Cancel when the
+    // program closes first. The password only passes through; it is never traced or kept.
+    bool AskNetworkPassword(const NetworkPasswordQuestion& question, std::string& user,
+                            std::string& password) override;
 };
 
 } // namespace pontix::ui

@@ -1,6 +1,7 @@
 // The explorer's questions and progress: asked on a worker, shown on the GUI thread while the
 // worker waits, answered Cancel when the program closes; confirmations in the skinned replace
-// dialog; the skinned progress dialog's Cancel sets the abort flag the hosts poll.
+// dialog; the skinned progress dialog's Cancel sets the abort flag the hosts poll; share
+// passwords in the network password dialog.
 #include "app/language_texts.h"
 #include "app/platform_config_access.h"
 #include "app/trace.h"
@@ -15,8 +16,12 @@
 #include "ui/skinned_static.h"
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -53,6 +58,54 @@ protected:
     QtUserInteraction m_interaction;
     std::thread m_worker;
 };
+
+TEST_F(QtUserInteractionTest, TheNetworkPasswordIsAskedOnTheGuiThreadWhileTheWorkerWaits) {
+    for (const bool ok : {true, false}) {
+        std::atomic<int> result{-1};
+        std::string user = "alice", password;
+        m_worker = std::thread([&] {
+            result = m_interaction.AskNetworkPassword(
+                NetworkPasswordQuestion{"\\\\127.0.0.1\\docs", "Access denied"}, user, password);
+        });
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (dialog = m_window.findChild<QDialog*>("passwordDialog")) != nullptr; },
+            kWaitMs));
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->findChild<QLabel*>("passwordServer")->text(), "\\\\127.0.0.1\\docs");
+        auto* userField = dialog->findChild<QLineEdit*>("passwordUser");
+        EXPECT_EQ(userField->text(), "alice");
+        auto* passwordField = dialog->findChild<QLineEdit*>("passwordPassword");
+        EXPECT_EQ(passwordField->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(result.load(), -1);
+        userField->setText("bob");
+        QTest::keyClicks(passwordField, "s3cret");
+        dialog->findChild<QPushButton*>(ok ? "passwordOk" : "passwordCancel")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.load() != -1; }, kWaitMs));
+        m_worker.join();
+        EXPECT_EQ(result.load(), ok ? 1 : 0);
+        if (ok) {
+            EXPECT_EQ(user, "bob");
+            EXPECT_EQ(password, "s3cret");
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_window.findChild<QDialog*>("passwordDialog") == nullptr; }, kWaitMs));
+    }
+}
+
+TEST_F(QtUserInteractionTest, AnOpenNetworkPasswordQuestionIsCancelledWhenTheProgramCloses) {
+    std::atomic<int> result{-1};
+    m_worker = std::thread([&] {
+        std::string user, password;
+        result = m_interaction.AskNetworkPassword(NetworkPasswordQuestion{"\\\\srv", ""}, user,
+                                                  password);
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_window.findChild<QDialog*>("passwordDialog") != nullptr; }, kWaitMs));
+    m_interaction.Shutdown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.load() != -1; }, kWaitMs));
+    EXPECT_EQ(result.load(), 0);
+}
 
 struct BoxCase {
     std::uint32_t flags;
