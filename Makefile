@@ -52,8 +52,14 @@ demo: deps build/debug/build.ninja
 # The explorer window driven on a virtual display (a copy to the other PC), with its pictures
 # in build/screenshots/.
 screenshots: deps build/debug/build.ninja
-	@cmake --build build/debug -j $(JOBS) --target pontix pontix-bridge pontixctl
+	@cmake --build build/debug -j $(JOBS) --target pontix pontix-bridge pontixctl ui_frame_tests ui_skin_tests
 	@BUILD_DIR=build/debug bash scripts/screenshots
+	@# The dialogs: the progress and replace dialogs during real copies between two PCs, Setup,
+	@# Network Option and the network password dialog (the widget tests save them there).
+	@cd build/debug && QT_QPA_PLATFORM=offscreen PONTIX_BUILD_DIR=$(CURDIR)/build/debug \
+		./tests/ui/ui_frame_tests --gtest_brief=1 --gtest_filter='DialogsE2e.*'
+	@cd build/debug && QT_QPA_PLATFORM=offscreen PONTIX_BUILD_DIR=$(CURDIR)/build/debug \
+		./tests/ui/ui_skin_tests --gtest_brief=1 --gtest_filter='*Password*:*Setup*'
 
 bench: deps
 	@bash scripts/bench

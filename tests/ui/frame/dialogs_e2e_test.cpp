@@ -11,6 +11,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -151,6 +152,10 @@ TEST_F(DialogsE2e, CancelDuringACopyLeavesNothingOnTheOtherPcAndTheLinkWorking) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->text().contains("big.bin"); }, kWaitMs));
     EXPECT_EQ(dialog->windowTitle(), "Progress Information");
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    // The bar moves within the file, block by block, long before the file is done.
+    auto* bar = dialog->findChild<QProgressBar*>("progressBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, kWaitMs));
     ui::test::SaveScreenshot(*dialog, "progress_dialog_copy");
     QTest::mouseClick(dialog->findChild<ui::SkinnedButton*>("progressCancel"), Qt::LeftButton);
 
