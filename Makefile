@@ -32,7 +32,7 @@ asan: deps build/asan/build.ninja
 
 tsan: deps build/tsan/build.ninja
 	@cmake --build build/tsan -j $(JOBS)
-	@cd build/tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	@cd build/tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 		ctest -j $(JOBS) --timeout 900 -L threaded
 
 format:
