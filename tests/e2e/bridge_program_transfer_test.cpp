@@ -15,6 +15,7 @@
 #include "sysinfo/file_digest.h"
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -163,6 +164,24 @@ protected:
             seconds);
     }
 
+    // The last lines of both programs' traces, to show why a link stayed down.
+    std::string TraceTails() const {
+        std::string tails;
+        for (const char* trace : {"a.trace", "b.trace"}) {
+            std::ifstream in(dir.path() / trace);
+            std::deque<std::string> lines;
+            for (std::string line; std::getline(in, line);) {
+                lines.push_back(line);
+                if (lines.size() > 40)
+                    lines.pop_front();
+            }
+            tails += std::string("--- ") + trace + "\n";
+            for (const std::string& line : lines)
+                tails += line + "\n";
+        }
+        return tails;
+    }
+
     static std::string Name(int i) {
         return kBigFiles.count(i) ? "big" + std::to_string(i) : "s" + std::to_string(i);
     }
@@ -206,6 +225,16 @@ protected:
 
     // What a failed group may leave: no staging file, and only files that arrived whole.
     void ExpectNoPartialFile(const ServiceInstance& side, const std::string& folder) {
+        // The receiver drops a cut transfer's staging file when it learns of the cut, which
+        // for a side that did not see the link go down is the other side's next login.
+        WaitFor(
+            [&] {
+                for (const std::string& name : side.Names(folder))
+                    if (name.front() == '.')
+                        return false;
+                return true;
+            },
+            10);
         for (const std::string& name : side.Names(folder)) {
             ASSERT_NE(name.front(), '.') << "staging file left in " << folder;
             ASSERT_TRUE(m_digests.count(name)) << name;
@@ -264,8 +293,8 @@ protected:
             ASSERT_TRUE(mayFail) << "status " << reply->m_status << ": "
                                  << a->Client().LastError().m_message;
             EXPECT_FALSE(a->Client().LastError().m_message.empty());
+            ASSERT_TRUE(LinkUp()) << "the link did not come back\n" << TraceTails();
             checkFailed(attempt);
-            ASSERT_TRUE(LinkUp()) << "the link did not come back";
             // The fault has shown what it does to a group: the next attempt runs on a
             // clean cable and must go through.
             bridge->Control("clear-faults");
