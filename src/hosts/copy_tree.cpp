@@ -245,16 +245,11 @@ std::string CopyDriver::Upload(CRemoteHost& remote, const PendingTransfer& pendi
         if (!TakesLocalFolder(folder.m_widePath))
             continue;
         const std::u16string wide = WithTrailingSeparator(folder.m_widePath);
+        // A move removes the folder too, once the tree copy emptied it.
         const std::string error =
             remote.CopyChildTree(WithTrailingSeparator(folder.m_path), wide, move, false);
         if (!error.empty())
             return error;
-        // A move: the folder, emptied by the tree copy, goes too.
-        if (move) {
-            const std::string removed = RemoveLocalFolder(WithoutTrailingSeparator(wide));
-            if (!removed.empty())
-                return removed;
-        }
     }
     return {};
 }

@@ -85,7 +85,8 @@ CXML* FindElement(CXML& element, std::string_view name) {
 CLocalHost::CLocalHost(const HostServices& services, RegistryAccess& registry,
                        NetworkAccess& network)
     : CBaseHost(services), m_registry(registry), m_network(network),
-      m_stagingFiles(services.m_files), m_stagingSweeper(m_stagingFiles) {}
+      m_stagingFiles(services.m_files), m_stagingSweeper(m_stagingFiles),
+      m_shareStore(m_stagingFiles, network.Client()), m_places(services.m_files, m_shareStore) {}
 
 std::u16string CLocalHost::WidePathOf(const std::string& path, const std::u16string& widePath) {
     return widePath.empty() ? platform::Utf16FromAnsi(path) : widePath;
@@ -118,13 +119,16 @@ std::string CLocalHost::DeleteFailText(std::string_view path, std::string_view r
 std::string CLocalHost::MakeDirectory(const std::string& path, const std::u16string&) {
     std::string folder = WithTrailingSeparator(path);
     std::string result;
-    const uint32_t found = Files().GetAttributes(folder);
+    const uint32_t found = m_places.GetAttributes(platform::Utf16FromAnsi(folder));
     if (found != platform::kInvalidFileAttributes && (found & attr::kDirectory)) {
         result = ErrorTexts().Load("", kDirectoryExistedId);
     } else {
-        for (size_t at = folder.find("\\\\"); at != std::string::npos; at = folder.find("\\\\"))
+        // Doubled separators collapse; a share's leading pair stays.
+        const size_t from = IsUncPath(folder) ? 2 : 0;
+        for (size_t at = folder.find("\\\\", from); at != std::string::npos;
+             at = folder.find("\\\\", from))
             folder.erase(at, 1);
-        if (!Files().CreateFolder(folder))
+        if (!m_places.MakeFolder(platform::Utf16FromAnsi(folder)))
             result = ErrorTexts().GetSystemErrorText(platform::LastError());
     }
     if (!result.empty()) {
@@ -527,7 +531,7 @@ std::string CLocalHost::RemoveProtectedItem(const std::u16string& path, uint32_t
     } else {
         // A link is removed itself, never what it points at.
         const bool folder = (attributes & attr::kDirectory) && !(attributes & attr::kReparsePoint);
-        const bool done = folder ? Files().RemoveFolder(path) : Files().DeleteFile(path);
+        const bool done = folder ? m_places.RemoveFolder(path) : m_places.DeleteFile(path);
         if (!done)
             error = ErrorTexts().FormatErrMsg(platform::LastError(), true);
     }
@@ -543,7 +547,7 @@ std::string CLocalHost::DeleteOneFile(const std::string& file, const std::u16str
     const std::string leaf = LeafName(pathText);
     ShowProgressItem("IDS_VARDO_DELDIR_PROCESS_MSG", kDeleteProgressId, leaf);
 
-    uint32_t found = Files().GetAttributes(path);
+    uint32_t found = m_places.GetAttributes(path);
     if (found != platform::kInvalidFileAttributes) {
         struct Check {
             uint32_t bit;
@@ -569,7 +573,7 @@ std::string CLocalHost::DeleteOneFile(const std::string& file, const std::u16str
                 return {};
             }
             const uint32_t cleared = found & ~check.clear;
-            if (!Files().SetAttributes(path, cleared))
+            if (!m_places.SetAttributes(path, cleared))
                 return DeleteFailText(pathText,
                                       ErrorTexts().GetSystemErrorText(platform::LastError()));
             found = cleared;
@@ -589,23 +593,23 @@ std::string CLocalHost::DeleteChildTree(const std::string& folder, const std::u1
                                         bool& folderMayGo) {
     // A link to a folder goes itself; what it points at stays.
     const std::u16string named = WithoutTrailingSeparator(WidePathOf(folder, wideFolder));
-    const uint32_t attributes = Files().GetAttributes(named);
+    const uint32_t attributes = m_places.GetAttributes(named);
     if (attributes != platform::kInvalidFileAttributes && (attributes & attr::kReparsePoint))
         return DeleteOneFile(platform::AnsiFromUtf16(named), named, folderMayGo);
     const std::u16string source = WithTrailingSeparator(named);
-    auto find = Files().FindFirst(source + u"*.*");
-    if (!find && platform::LastError() != win32::kFileNotFound) {
+    auto entries = m_places.List(source);
+    if (!entries && platform::LastError() != win32::kFileNotFound) {
         return DeleteFailText(platform::AnsiFromUtf16(source),
                               ErrorTexts().FormatErrMsg(platform::LastError(), true));
     }
     std::string error;
-    platform::FindData entry;
-    while (find && error.empty() && find->Next(entry)) {
+    for (size_t i = 0; entries && error.empty() && i < entries->size(); ++i) {
         if (IsAborted())
             return ErrorTexts().UserAbortText();
-        const std::u16string path = source + entry.WideName();
-        const bool isFolder = (entry.info.attributes & attr::kDirectory) &&
-                              !(entry.info.attributes & attr::kReparsePoint);
+        const TransferFileStore::FolderEntry& entry = (*entries)[i];
+        const std::u16string path = source + entry.m_name;
+        const bool isFolder = (entry.m_info.attributes & attr::kDirectory) &&
+                              !(entry.m_info.attributes & attr::kReparsePoint);
         if (isFolder)
             error = DeleteChildTree(platform::AnsiFromUtf16(path), path, folderMayGo);
         else

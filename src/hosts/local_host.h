@@ -1,6 +1,8 @@
 #pragma once
 
 #include "hosts/base_host.h"
+#include "hosts/network_file_store.h"
+#include "hosts/this_pc_files.h"
 #include "protocol/stale_staging.h"
 #include "protocol/transfer_file_store.h"
 
@@ -77,6 +79,9 @@ private:
     // Removes staging files that ended copies left in the folder each copy writes into.
     PlatformTransferFileStore m_stagingFiles;
     StaleStagingSweeper m_stagingSweeper;
+    // The folders of shares, for making folders and for deletes, as local ones.
+    NetworkTransferFileStore m_shareStore;
+    ThisPcFiles m_places;
 };
 
 } // namespace pontix
