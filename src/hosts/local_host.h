@@ -51,6 +51,8 @@ public:
                               bool& folderMayGo) override;
     std::string DeleteChildTree(const std::string& folder, const std::u16string& wideFolder,
                                 bool& folderMayGo) override;
+    // A share's folder too.
+    std::string RemoveEmptiedFolder(const std::u16string& folder) override;
 
     // True when the drive ("X:\") is mapped to a share of the other computer.
     bool CheckIfThisIsRemoteShareMountDrive(std::string_view drive);
@@ -76,12 +78,12 @@ private:
     RegistryAccess& m_registry;
     NetworkAccess& m_network;
     std::string m_documentsFolder;
-    // Removes staging files that ended copies left in the folder each copy writes into.
     PlatformTransferFileStore m_stagingFiles;
-    StaleStagingSweeper m_stagingSweeper;
-    // The folders of shares, for making folders and for deletes, as local ones.
+    // Drives and the folders of shares alike: copies, folders and deletes reach both.
     NetworkTransferFileStore m_shareStore;
     ThisPcFiles m_places;
+    // Removes staging files that ended copies left in the folder each copy writes into.
+    StaleStagingSweeper m_stagingSweeper;
 };
 
 } // namespace pontix

@@ -931,19 +931,15 @@ std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, boo
             return error;
     }
     for (const std::u16string& child : folders) {
-        const std::string error = UploadTree(child, move, job);
+        std::string error = UploadTree(child, move, job);
+        // A moved folder goes once its files went; one with a file the person kept, or a
+        // link that was skipped, stays.
+        if (error.empty() && move) {
+            const std::u16string named = WithoutTrailingSeparator(child);
+            error = EmptiedFolderResult(named, m_thisPc.RemoveFolder(named));
+        }
         if (!error.empty())
             return error;
-    }
-    // A moved folder goes once its files went; one with a file the person kept, or a link
-    // that was skipped, stays.
-    if (move && !m_thisPc.RemoveFolder(WithoutTrailingSeparator(folder))) {
-        const std::uint32_t code = platform::LastError();
-        if (code != win32::kDirNotEmpty)
-            return HostTexts::Format(
-                Texts().LoadText("IDS_VARDO_MSG_ERR_DELETE_FAIL_REASON", kIdDeleteFailReason),
-                {AnsiFromUtf16(WithoutTrailingSeparator(folder)),
-                 Errors().GetSystemErrorText(code)});
     }
     return {};
 }

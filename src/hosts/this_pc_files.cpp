@@ -24,10 +24,15 @@ bool Done(bool ok, const std::uint32_t& error) {
 std::uint32_t ThisPcFiles::GetAttributes(const std::u16string& path) const {
     if (!IsShare(path))
         return m_files.GetAttributes(path);
-    std::uint32_t error = 0;
-    const auto info = m_store.Info(WithoutTrailingSeparator(path), error);
-    Done(info.has_value(), error);
+    const auto info = Info(path);
     return info ? info->attributes : platform::kInvalidFileAttributes;
+}
+
+std::optional<platform::FileInfo> ThisPcFiles::Info(const std::u16string& path) const {
+    std::uint32_t error = 0;
+    auto info = m_store.Info(WithoutTrailingSeparator(path), error);
+    Done(info.has_value(), error);
+    return info;
 }
 
 bool ThisPcFiles::SetAttributes(const std::u16string& path, std::uint32_t attributes) const {

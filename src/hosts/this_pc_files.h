@@ -25,6 +25,8 @@ public:
 
     // kInvalidFileAttributes when the item cannot be reached.
     std::uint32_t GetAttributes(const std::u16string& path) const;
+    // Size, times and attributes of the item (a drive's link is followed).
+    std::optional<platform::FileInfo> Info(const std::u16string& path) const;
     bool SetAttributes(const std::u16string& path, std::uint32_t attributes) const;
     // Every entry of a folder (with or without its trailing separator); an empty folder gives
     // an empty list.
@@ -34,6 +36,9 @@ public:
     // An empty folder (145 when it still holds something).
     bool RemoveFolder(const std::u16string& path) const;
     bool DeleteFile(const std::u16string& path) const;
+
+    // The store that reaches both; file contents go through it.
+    TransferFileStore& Store() const { return m_store; }
 
 private:
     const platform::FileSystem& m_files;

@@ -881,6 +881,39 @@ TEST_F(ShareE2e, TheLocalHostDeletesFilesAndFoldersOfAShare) {
     EXPECT_TRUE(fs::exists(server->Pub() / "stays.txt"));
 }
 
+// On this PC alone a share's folder is a folder like a drive's: trees copy between the two
+// and move within the share; a new folder can be made in it.
+TEST_F(ShareE2e, OnThisPcTreesCopyBetweenAShareAndADriveAndMoveWithinTheShare) {
+    MakeShareTree(server->Pub() / "tree");
+    const TreeImage original = ImageOf(server->Pub() / "tree");
+    fs::create_directories(a->Native("local"));
+
+    EXPECT_EQ(a->CopyTree({ShareItem("tree")}, kLocalHostTag, "C:\\local", false), "");
+    EXPECT_EQ(ImageOf(a->Native("local/tree")), original);
+
+    EXPECT_EQ(a->m_localHost.MakeDirectory(share + "\\back", u""), "");
+    EXPECT_TRUE(fs::is_directory(server->Pub() / "back"));
+    EXPECT_EQ(
+        a->CopyTree({a->Item("local/tree", kLocalHostTag)}, kLocalHostTag, share + "\\back", false),
+        "");
+    EXPECT_EQ(ImageOf(server->Pub() / "back" / "tree"), original);
+
+    fs::create_directories(server->Pub() / "moved");
+    EXPECT_EQ(a->CopyTree({ShareItem("back/tree")}, kLocalHostTag, share + "\\moved", true), "");
+    EXPECT_EQ(ImageOf(server->Pub() / "moved" / "tree"), original);
+    EXPECT_FALSE(fs::exists(server->Pub() / "back" / "tree"));
+
+    // Copied again over the moved tree: the person lets the share's files be replaced.
+    WriteFile(a->Native("local/tree/top.txt"), 999, 99);
+    a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::YesToAll);
+    EXPECT_EQ(a->CopyTree({a->Item("local/tree", kLocalHostTag)}, kLocalHostTag, share + "\\moved",
+                          false),
+              "");
+    EXPECT_EQ(ImageOf(server->Pub() / "moved" / "tree"), ImageOf(a->Native("local/tree")));
+    EXPECT_FALSE(HasHiddenFile(server->Pub())) << "no staging file stays behind";
+    EXPECT_FALSE(HasHiddenFile(a->Native("local")));
+}
+
 // A share whose server went away (or a protected share without a logon) ends a copy with
 // the reason, and nothing half-written stays on either side.
 TEST_F(ShareE2e, CopiesWithAShareThatCannotBeReachedEndWithTheReason) {
