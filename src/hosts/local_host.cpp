@@ -141,12 +141,28 @@ std::string CLocalHost::MakeDirectory(const std::string& path, const std::u16str
 }
 
 std::string CLocalHost::Rename(const std::string& oldPath, const std::string& newPath) {
-    if (Files().Move(oldPath, newPath))
+    if (IsUncPath(oldPath) || IsUncPath(newPath) ? RenameInShare(oldPath, newPath)
+                                                 : Files().Move(oldPath, newPath))
         return {};
     const std::string result = ErrorTexts().GetSystemErrorText(platform::LastError());
     ShowError(HostTexts::Format(ErrorTexts().Load("IDS_VARDO_MSG_ERR_RENAME_FAIL", kRenameFailId),
                                 {LeafName(oldPath), LeafName(newPath), result}));
     return result;
+}
+
+bool CLocalHost::RenameInShare(const std::string& oldPath, const std::string& newPath) {
+    const std::u16string from = platform::Utf16FromAnsi(oldPath);
+    const std::u16string to = platform::Utf16FromAnsi(newPath);
+    // A rename never takes the place of another item, as on a drive.
+    if (m_places.GetAttributes(to) != platform::kInvalidFileAttributes) {
+        platform::SetLastError(win32::kAlreadyExists);
+        return false;
+    }
+    uint32_t code = 0;
+    if (m_shareStore.Replace(from, to, code))
+        return true;
+    platform::SetLastError(code);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

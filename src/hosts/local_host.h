@@ -61,6 +61,8 @@ public:
     bool IsProtectedPath(std::u16string_view path) const;
 
 private:
+    // A rename where either name lies in a share; false with the last error.
+    bool RenameInShare(const std::string& oldPath, const std::string& newPath);
     FileList ListFolder(const std::u16string& folder, bool wide, bool showErrors);
     std::string CreateMappedFolder(const std::u16string& folder);
     std::string CopyFileData(const std::u16string& source, const std::u16string& target);

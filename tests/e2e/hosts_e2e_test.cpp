@@ -910,6 +910,14 @@ TEST_F(ShareE2e, OnThisPcTreesCopyBetweenAShareAndADriveAndMoveWithinTheShare) {
                           false),
               "");
     EXPECT_EQ(ImageOf(server->Pub() / "moved" / "tree"), ImageOf(a->Native("local/tree")));
+
+    // A rename in the share; onto a name that is taken it fails and changes nothing.
+    const std::string moved = share + "\\moved\\tree\\";
+    EXPECT_EQ(a->m_localHost.Rename(moved + "top.txt", moved + "renamed.txt"), "");
+    EXPECT_TRUE(fs::exists(server->Pub() / "moved" / "tree" / "renamed.txt"));
+    EXPECT_NE(a->m_localHost.Rename(moved + "renamed.txt", moved + "empty.bin"), "");
+    EXPECT_TRUE(fs::exists(server->Pub() / "moved" / "tree" / "renamed.txt"));
+    EXPECT_EQ(fs::file_size(server->Pub() / "moved" / "tree" / "empty.bin"), 0u);
     EXPECT_FALSE(HasHiddenFile(server->Pub())) << "no staging file stays behind";
     EXPECT_FALSE(HasHiddenFile(a->Native("local")));
 }
