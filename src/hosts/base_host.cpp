@@ -1,13 +1,34 @@
 #include "hosts/base_host.h"
 
 #include "platform/file_system.h"
+#include "platform/text_encoding.h"
+#include "platform/win32_error.h"
 
 namespace pontix {
+
+namespace {
+
+constexpr unsigned kDeleteFailReasonId = 61471;
+
+} // namespace
 
 CBaseHost::CBaseHost(const HostServices& services)
     : m_services(services), m_hostTexts(services.m_texts, services.m_shared, services.m_trace) {}
 
 CBaseHost::~CBaseHost() = default;
+
+std::string CBaseHost::RemoveEmptiedFolder(const std::u16string& folder) {
+    return EmptiedFolderResult(folder, Files().RemoveFolder(folder));
+}
+
+std::string CBaseHost::EmptiedFolderResult(const std::u16string& folder, bool removed) const {
+    const std::uint32_t code = platform::LastError();
+    if (removed || code == platform::win32::kDirNotEmpty)
+        return {};
+    return HostTexts::Format(
+        ErrorTexts().Load("IDS_VARDO_MSG_ERR_DELETE_FAIL_REASON", kDeleteFailReasonId),
+        {platform::AnsiFromUtf16(folder), ErrorTexts().GetSystemErrorText(code)});
+}
 
 uint64_t CBaseHost::GetFileSize(const std::string& path) {
     auto info = Files().GetInfo(path);

@@ -66,6 +66,11 @@ public:
                                         bool& folderMayGo);
     virtual std::vector<CNetItem> GetServerList();
 
+    // Removes a folder of this computer that a move emptied; one that still holds something
+    // (a file the person kept, a skipped link) stays without an error. The error text
+    // otherwise. The base removes it through the file system.
+    virtual std::string RemoveEmptiedFolder(const std::u16string& folder);
+
     // The interactive copy context (windows) and the job context (pipe jobs' downloads).
     CopyContext& Context() { return m_context; }
     CopyContext& JobContext() { return m_jobContext; }
@@ -84,6 +89,10 @@ public:
     bool IsAborted() const;
 
 protected:
+    // The result of removing an emptied folder: "" when it went or still holds something,
+    // the delete failure text (with the last error) otherwise.
+    std::string EmptiedFolderResult(const std::u16string& folder, bool removed) const;
+
     HostServices m_services;
     HostTexts m_hostTexts;
 

@@ -31,7 +31,6 @@ constexpr unsigned kIdDroppedOntoParent = 61455;
 constexpr unsigned kIdDroppedOntoChild = 61456;
 constexpr unsigned kIdSelectOneItem = 61458;
 constexpr unsigned kIdNotSupported = 61492;
-constexpr unsigned kIdDeleteFailReason = 61471;
 constexpr std::uint64_t kLargeFileSize = 4'294'967'296;
 
 std::u16string WideOf(const std::string& ansi, const std::u16string& wide) {
@@ -192,26 +191,13 @@ std::string CopyDriver::CopyLocalToLocal(const PendingTransfer& pending,
         if (!error.empty())
             return error;
         if (move) {
-            const std::string removed = RemoveLocalFolder(WithoutTrailingSeparator(wide));
+            const std::string removed =
+                m_localHost.RemoveEmptiedFolder(WithoutTrailingSeparator(wide));
             if (!removed.empty())
                 return removed;
         }
     }
     return {};
-}
-
-std::string CopyDriver::RemoveLocalFolder(const std::u16string& folder) {
-    // A folder that kept a skipped link (or a file the person kept) stays.
-    if (m_parts.m_files.RemoveFolder(folder) || platform::LastError() == win32::kDirNotEmpty)
-        return {};
-    // Its moved files are gone: what it still holds the person kept, and the folder stays.
-    const std::uint32_t code = platform::LastError();
-    if (code == win32::kDirNotEmpty)
-        return {};
-    const HostTexts texts(m_parts.m_texts, m_parts.m_shared, m_parts.m_trace);
-    return HostTexts::Format(
-        texts.Load("IDS_VARDO_MSG_ERR_DELETE_FAIL_REASON", kIdDeleteFailReason),
-        {AnsiFromUtf16(folder), texts.GetSystemErrorText(code)});
 }
 
 bool CopyDriver::TakesLocalFolder(const std::u16string& folder) {
@@ -251,7 +237,8 @@ std::string CopyDriver::Upload(CRemoteHost& remote, const PendingTransfer& pendi
             return error;
         // A move: the folder, emptied by the tree copy, goes too.
         if (move) {
-            const std::string removed = RemoveLocalFolder(WithoutTrailingSeparator(wide));
+            const std::string removed =
+                m_localHost.RemoveEmptiedFolder(WithoutTrailingSeparator(wide));
             if (!removed.empty())
                 return removed;
         }

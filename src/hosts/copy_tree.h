@@ -58,8 +58,6 @@ private:
     std::string Download(CRemoteHost& remote, const PendingTransfer& pending,
                          const std::u16string& sourceParent, const std::u16string& target,
                          bool move, bool job);
-    // Removes a moved folder; one that holds files the person kept stays without an error.
-    std::string RemoveLocalFolder(const std::u16string& folder);
     // False (traced) for a selected folder of this PC that is a link: it is not followed (a
     // selected link of the other PC is known by its listed attributes).
     bool TakesLocalFolder(const std::u16string& folder);

@@ -4,6 +4,7 @@
 #include "hosts/host_texts.h"
 #include "hosts/network_access.h"
 #include "hosts/path_functions.h"
+#include "hosts/this_pc_files.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "platform/text_encoding.h"
@@ -50,7 +51,7 @@ TargetVolumeCheck CheckTargetVolume(const platform::FileSystem& files, Trace& tr
     return check;
 }
 
-std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const HostTexts& texts,
+std::string DeleteFileClearingReadOnly(const ThisPcFiles& files, const HostTexts& texts,
                                        std::u16string_view path) {
     const std::u16string file(path);
     const uint32_t attributes = files.GetAttributes(file);

@@ -12,6 +12,7 @@
 namespace pontix {
 
 class HostTexts;
+class ThisPcFiles;
 class Trace;
 namespace platform {
 class FileSystem;
@@ -31,7 +32,7 @@ TargetVolumeCheck CheckTargetVolume(const platform::FileSystem& files, Trace& tr
 
 // Clears the read-only attribute and deletes the file; "" or the failure text
 // "Delete "<path>" fail, reason: <system text>".
-std::string DeleteFileClearingReadOnly(const platform::FileSystem& files, const HostTexts& texts,
+std::string DeleteFileClearingReadOnly(const ThisPcFiles& files, const HostTexts& texts,
                                        std::u16string_view path);
 
 // Whether a tree copy or move takes an entry of this PC's listing (its attributes as listed):

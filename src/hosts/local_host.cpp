@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace pontix {
@@ -85,7 +87,8 @@ CXML* FindElement(CXML& element, std::string_view name) {
 CLocalHost::CLocalHost(const HostServices& services, RegistryAccess& registry,
                        NetworkAccess& network)
     : CBaseHost(services), m_registry(registry), m_network(network),
-      m_stagingFiles(services.m_files), m_stagingSweeper(m_stagingFiles) {}
+      m_stagingFiles(services.m_files), m_shareStore(m_stagingFiles, network.Client()),
+      m_places(services.m_files, m_shareStore), m_stagingSweeper(m_shareStore) {}
 
 std::u16string CLocalHost::WidePathOf(const std::string& path, const std::u16string& widePath) {
     return widePath.empty() ? platform::Utf16FromAnsi(path) : widePath;
@@ -118,13 +121,16 @@ std::string CLocalHost::DeleteFailText(std::string_view path, std::string_view r
 std::string CLocalHost::MakeDirectory(const std::string& path, const std::u16string&) {
     std::string folder = WithTrailingSeparator(path);
     std::string result;
-    const uint32_t found = Files().GetAttributes(folder);
+    const uint32_t found = m_places.GetAttributes(platform::Utf16FromAnsi(folder));
     if (found != platform::kInvalidFileAttributes && (found & attr::kDirectory)) {
         result = ErrorTexts().Load("", kDirectoryExistedId);
     } else {
-        for (size_t at = folder.find("\\\\"); at != std::string::npos; at = folder.find("\\\\"))
+        // Doubled separators collapse; a share's leading pair stays.
+        const size_t from = IsUncPath(folder) ? 2 : 0;
+        for (size_t at = folder.find("\\\\", from); at != std::string::npos;
+             at = folder.find("\\\\", from))
             folder.erase(at, 1);
-        if (!Files().CreateFolder(folder))
+        if (!m_places.MakeFolder(platform::Utf16FromAnsi(folder)))
             result = ErrorTexts().GetSystemErrorText(platform::LastError());
     }
     if (!result.empty()) {
@@ -135,12 +141,28 @@ std::string CLocalHost::MakeDirectory(const std::string& path, const std::u16str
 }
 
 std::string CLocalHost::Rename(const std::string& oldPath, const std::string& newPath) {
-    if (Files().Move(oldPath, newPath))
+    if (IsUncPath(oldPath) || IsUncPath(newPath) ? RenameInShare(oldPath, newPath)
+                                                 : Files().Move(oldPath, newPath))
         return {};
     const std::string result = ErrorTexts().GetSystemErrorText(platform::LastError());
     ShowError(HostTexts::Format(ErrorTexts().Load("IDS_VARDO_MSG_ERR_RENAME_FAIL", kRenameFailId),
                                 {LeafName(oldPath), LeafName(newPath), result}));
     return result;
+}
+
+bool CLocalHost::RenameInShare(const std::string& oldPath, const std::string& newPath) {
+    const std::u16string from = platform::Utf16FromAnsi(oldPath);
+    const std::u16string to = platform::Utf16FromAnsi(newPath);
+    // A rename never takes the place of another item, as on a drive.
+    if (m_places.GetAttributes(to) != platform::kInvalidFileAttributes) {
+        platform::SetLastError(win32::kAlreadyExists);
+        return false;
+    }
+    uint32_t code = 0;
+    if (m_shareStore.Replace(from, to, code))
+        return true;
+    platform::SetLastError(code);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -265,8 +287,8 @@ std::string CLocalHost::CreateMappedFolder(const std::u16string& folder) {
     auto target = Context().MapWide(WithTrailingSeparator(folder));
     if (!target)
         return ErrorTexts().GetSystemErrorText(win32::kFilenameExceedRange);
-    if (Files().GetAttributes(*target) == platform::kInvalidFileAttributes &&
-        !Files().CreateFolder(*target))
+    if (m_places.GetAttributes(*target) == platform::kInvalidFileAttributes &&
+        !m_places.MakeFolder(*target))
         return ErrorTexts().GetSystemErrorText(platform::LastError());
     Shared().m_copied.AddFolder();
     return {};
@@ -286,27 +308,25 @@ std::string CLocalHost::CopyChildTree(const std::string& folder, const std::u16s
     if (!error.empty())
         return error;
 
-    auto find = Files().FindFirst(source + u"*.*");
-    if (!find) {
-        // An empty folder has nothing to copy; an unreadable one must not pass as copied.
-        const uint32_t code = platform::LastError();
-        return code == win32::kFileNotFound ? std::string() : ErrorTexts().GetSystemErrorText(code);
-    }
-    platform::FindData entry;
-    while (error.empty() && find->Next(entry)) {
+    // An empty folder has nothing to copy; an unreadable one must not pass as copied.
+    const auto entries = m_places.List(source);
+    if (!entries)
+        return ErrorTexts().GetSystemErrorText(platform::LastError());
+    for (size_t i = 0; error.empty() && i < entries->size(); ++i) {
         if (IsAborted())
             return ErrorTexts().UserAbortText();
-        const std::u16string path = source + entry.WideName();
+        const platform::FileInfo& info = (*entries)[i].m_info;
+        const std::u16string path = source + (*entries)[i].m_name;
         const std::string ansiPath = platform::AnsiFromUtf16(path);
-        if (!TreeCopyTakes(Files(), GetTrace(), Shared().m_copied, path, entry.info.attributes))
+        if (!TreeCopyTakes(Files(), GetTrace(), Shared().m_copied, path, info.attributes))
             continue;
-        const bool isFolder = (entry.info.attributes & attr::kDirectory) &&
-                              !(entry.info.attributes & attr::kReparsePoint);
+        const bool isFolder =
+            (info.attributes & attr::kDirectory) && !(info.attributes & attr::kReparsePoint);
         if (isFolder) {
             error = CopyChildTree(ansiPath + "\\", path + u"\\", move, false);
             // The emptied source folder goes; one that kept a skipped file stays.
             if (error.empty() && move)
-                Files().RemoveFolder(path);
+                m_places.RemoveFolder(path);
         } else {
             error = CopyOneFile(ansiPath, path, move);
         }
@@ -315,12 +335,12 @@ std::string CLocalHost::CopyChildTree(const std::string& folder, const std::u16s
 }
 
 std::string CLocalHost::SizeTextForConfirm(const std::u16string& path) const {
-    auto info = Files().GetInfo(path);
+    auto info = m_places.Info(path);
     return info ? FormatSizeUnits(static_cast<double>(info->size), 1) : std::string();
 }
 
 std::string CLocalHost::TimeTextForConfirm(const std::u16string& path) const {
-    auto info = Files().GetInfo(path);
+    auto info = m_places.Info(path);
     return info ? LocalTimeText(info->lastWrite) : std::string();
 }
 
@@ -364,7 +384,7 @@ std::string CLocalHost::CopyOneFile(const std::string& file, const std::u16strin
     const std::string targetText = platform::AnsiFromUtf16(target);
     const std::string targetLeaf = LeafName(targetText);
 
-    const uint32_t found = Files().GetAttributes(target);
+    const uint32_t found = m_places.GetAttributes(target);
     if (found != platform::kInvalidFileAttributes && found != 0) {
         ConfirmKind kind = ConfirmKind::ReplaceExisting;
         std::string text;
@@ -403,11 +423,11 @@ std::string CLocalHost::CopyOneFile(const std::string& file, const std::u16strin
                                          failure.what());
     }
     if (error.empty()) {
-        const auto copied = Files().GetInfo(target);
+        const auto copied = m_places.Info(target);
         Shared().m_copied.AddFile(copied ? copied->size : 0);
     }
     if (error.empty() && move)
-        error = DeleteFileClearingReadOnly(Files(), ErrorTexts(), source);
+        error = DeleteFileClearingReadOnly(m_places, ErrorTexts(), source);
     if (!error.empty()) {
         ShowError(HostTexts::Format(
             ErrorTexts().Load("IDS_VARDO_MSG_ERR_COPY_FAIL_REASON", kCopyFailReasonId),
@@ -417,16 +437,17 @@ std::string CLocalHost::CopyOneFile(const std::string& file, const std::u16strin
 }
 
 std::string CLocalHost::CopyFileData(const std::u16string& source, const std::u16string& target) {
-    const platform::FileSystem& files = Files();
+    // Through the store, so a share's folder is copied from and into like a drive's.
+    TransferFileStore& store = m_places.Store();
     const HostTexts& texts = ErrorTexts();
-    auto info = files.GetInfo(source);
+    uint32_t code = 0;
+    auto info = store.Info(source, code);
     if (!info)
-        return texts.FormatErrMsg(platform::LastError(), true);
-    const bool targetExisted = files.GetAttributes(target) != platform::kInvalidFileAttributes;
+        return texts.FormatErrMsg(code, true);
 
     const bool large = info->size > kLargeFileBytes;
     const TargetVolumeCheck volume =
-        CheckTargetVolume(files, GetTrace(), platform::AnsiFromUtf16(target), info->size, large);
+        CheckTargetVolume(Files(), GetTrace(), platform::AnsiFromUtf16(target), info->size, large);
     if (!volume.m_hasSpace)
         return texts.GetSystemErrorText(win32::kDiskFull);
     if (!volume.m_fileSystemOk)
@@ -434,39 +455,35 @@ std::string CLocalHost::CopyFileData(const std::u16string& source, const std::u1
     if (volume.m_readOnly)
         return texts.GetSystemErrorText(win32::kWriteProtect);
 
-    auto in = files.OpenFile(source, platform::FileAccess::Read,
-                             platform::CreateDisposition::OpenExisting);
-    if (!in)
-        return texts.FormatErrMsg(platform::LastError(), true);
     // A staging name of its own that nobody can foresee, made exclusively and never through
     // a link: another copy to the same target keeps its file, and nothing laid in the way
     // is written through.
     m_stagingSweeper.SweepFolder(ParentOfPath(target));
     std::optional<std::u16string> staging;
-    std::optional<platform::File> out;
+    std::unique_ptr<TransferWriteFile> out;
     for (int attempt = 0; attempt < 8 && !out; ++attempt) {
         staging = StagingPathFor(target, NewStagingToken());
         if (!staging)
             return texts.GetSystemErrorText(win32::kInvalidName);
-        out =
-            files.OpenFile(*staging, platform::FileAccess::Write,
-                           platform::CreateDisposition::CreateNew, platform::file_flags::kNoFollow);
-        if (!out && platform::LastError() != win32::kFileExists)
+        out = store.OpenForWriting(*staging, TransferFileStore::WriteMode::Create, code);
+        if (!out && code != win32::kFileExists)
             break;
     }
     if (!out)
-        return texts.FormatErrMsg(platform::LastError(), true);
+        return texts.FormatErrMsg(code, true);
 
     std::string error;
     const uint64_t blocks = (info->size + kCopyBlockBytes - 1) / kCopyBlockBytes;
-    std::vector<char> buffer(kCopyBlockBytes);
+    std::vector<uint8_t> buffer(kCopyBlockBytes);
     uint64_t written = 0;
     for (uint64_t block = 0; block < blocks; ++block) {
         size_t done = 0;
         const size_t want = static_cast<size_t>(
             std::min<uint64_t>(kCopyBlockBytes, info->size - block * kCopyBlockBytes));
-        if (!in->Read(buffer.data(), want, done) || !out->Write(buffer.data(), done)) {
-            error = texts.FormatErrMsg(platform::LastError(), true);
+        if (!store.ReadAt(source, block * kCopyBlockBytes, std::span(buffer.data(), want), done,
+                          code) ||
+            !out->Write(ByteView(buffer.data(), done), code)) {
+            error = texts.FormatErrMsg(code, true);
             break;
         }
         if (done < want) {
@@ -483,22 +500,22 @@ std::string CLocalHost::CopyFileData(const std::u16string& source, const std::u1
         }
     }
     const bool complete = error.empty() && written == blocks;
-    if (complete) {
-        if (!out->SetTimes(&info->creation, &info->lastAccess, &info->lastWrite) || !out->Close()) {
-            error = texts.FormatErrMsg(platform::LastError(), true);
-        }
-    }
+    if (!out->Close(code) && complete)
+        error = texts.FormatErrMsg(code, true);
     out.reset();
-    in.reset();
-    if (error.empty()) {
-        if (!files.Move(*staging, target, targetExisted))
-            error = texts.FormatErrMsg(platform::LastError(), true);
-        else
-            files.SetAttributes(target, info->attributes);
-    }
-    if (!error.empty())
-        files.DeleteFile(*staging);
+    if (error.empty() &&
+        (!store.SetTimes(*staging, &info->creation, &info->lastAccess, &info->lastWrite, code) ||
+         !store.Replace(*staging, target, code)))
+        error = texts.FormatErrMsg(code, true);
+    if (error.empty())
+        store.SetAttributes(target, info->attributes, code);
+    else
+        store.Delete(*staging, code);
     return error;
+}
+
+std::string CLocalHost::RemoveEmptiedFolder(const std::u16string& folder) {
+    return EmptiedFolderResult(folder, m_places.RemoveFolder(folder));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -527,7 +544,7 @@ std::string CLocalHost::RemoveProtectedItem(const std::u16string& path, uint32_t
     } else {
         // A link is removed itself, never what it points at.
         const bool folder = (attributes & attr::kDirectory) && !(attributes & attr::kReparsePoint);
-        const bool done = folder ? Files().RemoveFolder(path) : Files().DeleteFile(path);
+        const bool done = folder ? m_places.RemoveFolder(path) : m_places.DeleteFile(path);
         if (!done)
             error = ErrorTexts().FormatErrMsg(platform::LastError(), true);
     }
@@ -543,7 +560,7 @@ std::string CLocalHost::DeleteOneFile(const std::string& file, const std::u16str
     const std::string leaf = LeafName(pathText);
     ShowProgressItem("IDS_VARDO_DELDIR_PROCESS_MSG", kDeleteProgressId, leaf);
 
-    uint32_t found = Files().GetAttributes(path);
+    uint32_t found = m_places.GetAttributes(path);
     if (found != platform::kInvalidFileAttributes) {
         struct Check {
             uint32_t bit;
@@ -569,7 +586,7 @@ std::string CLocalHost::DeleteOneFile(const std::string& file, const std::u16str
                 return {};
             }
             const uint32_t cleared = found & ~check.clear;
-            if (!Files().SetAttributes(path, cleared))
+            if (!m_places.SetAttributes(path, cleared))
                 return DeleteFailText(pathText,
                                       ErrorTexts().GetSystemErrorText(platform::LastError()));
             found = cleared;
@@ -589,23 +606,23 @@ std::string CLocalHost::DeleteChildTree(const std::string& folder, const std::u1
                                         bool& folderMayGo) {
     // A link to a folder goes itself; what it points at stays.
     const std::u16string named = WithoutTrailingSeparator(WidePathOf(folder, wideFolder));
-    const uint32_t attributes = Files().GetAttributes(named);
+    const uint32_t attributes = m_places.GetAttributes(named);
     if (attributes != platform::kInvalidFileAttributes && (attributes & attr::kReparsePoint))
         return DeleteOneFile(platform::AnsiFromUtf16(named), named, folderMayGo);
     const std::u16string source = WithTrailingSeparator(named);
-    auto find = Files().FindFirst(source + u"*.*");
-    if (!find && platform::LastError() != win32::kFileNotFound) {
+    auto entries = m_places.List(source);
+    if (!entries && platform::LastError() != win32::kFileNotFound) {
         return DeleteFailText(platform::AnsiFromUtf16(source),
                               ErrorTexts().FormatErrMsg(platform::LastError(), true));
     }
     std::string error;
-    platform::FindData entry;
-    while (find && error.empty() && find->Next(entry)) {
+    for (size_t i = 0; entries && error.empty() && i < entries->size(); ++i) {
         if (IsAborted())
             return ErrorTexts().UserAbortText();
-        const std::u16string path = source + entry.WideName();
-        const bool isFolder = (entry.info.attributes & attr::kDirectory) &&
-                              !(entry.info.attributes & attr::kReparsePoint);
+        const TransferFileStore::FolderEntry& entry = (*entries)[i];
+        const std::u16string path = source + entry.m_name;
+        const bool isFolder = (entry.m_info.attributes & attr::kDirectory) &&
+                              !(entry.m_info.attributes & attr::kReparsePoint);
         if (isFolder)
             error = DeleteChildTree(platform::AnsiFromUtf16(path), path, folderMayGo);
         else

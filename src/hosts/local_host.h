@@ -1,6 +1,8 @@
 #pragma once
 
 #include "hosts/base_host.h"
+#include "hosts/network_file_store.h"
+#include "hosts/this_pc_files.h"
 #include "protocol/stale_staging.h"
 #include "protocol/transfer_file_store.h"
 
@@ -49,6 +51,8 @@ public:
                               bool& folderMayGo) override;
     std::string DeleteChildTree(const std::string& folder, const std::u16string& wideFolder,
                                 bool& folderMayGo) override;
+    // A share's folder too.
+    std::string RemoveEmptiedFolder(const std::u16string& folder) override;
 
     // True when the drive ("X:\") is mapped to a share of the other computer.
     bool CheckIfThisIsRemoteShareMountDrive(std::string_view drive);
@@ -57,6 +61,8 @@ public:
     bool IsProtectedPath(std::u16string_view path) const;
 
 private:
+    // A rename where either name lies in a share; false with the last error.
+    bool RenameInShare(const std::string& oldPath, const std::string& newPath);
     FileList ListFolder(const std::u16string& folder, bool wide, bool showErrors);
     std::string CreateMappedFolder(const std::u16string& folder);
     std::string CopyFileData(const std::u16string& source, const std::u16string& target);
@@ -74,8 +80,11 @@ private:
     RegistryAccess& m_registry;
     NetworkAccess& m_network;
     std::string m_documentsFolder;
-    // Removes staging files that ended copies left in the folder each copy writes into.
     PlatformTransferFileStore m_stagingFiles;
+    // Drives and the folders of shares alike: copies, folders and deletes reach both.
+    NetworkTransferFileStore m_shareStore;
+    ThisPcFiles m_places;
+    // Removes staging files that ended copies left in the folder each copy writes into.
     StaleStagingSweeper m_stagingSweeper;
 };
 

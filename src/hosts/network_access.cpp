@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t kLocalHostId = 61452;
 constexpr uint32_t kServerGoneId = 61484;
-constexpr uint32_t kBadNetPath = 53;
 constexpr const char* kSystemErrorText = "A system error has occurred!";
 constexpr const char* kWrongPasswordText = "Wrong password or user can not be recognized";
 
@@ -49,9 +48,12 @@ std::vector<CNetItem> NetworkAccess::GetServerList() {
         return list;
     auto entries = m_client->List(platform::SmbClient::UncToSmbUrl(""));
     if (!entries) {
-        PX_TRACE(m_trace, TraceChannel::General, "PX::GetServerList Err[%u]\r\n",
-                 platform::LastError());
-        m_ui.MessageBox(kSystemErrorText, "", message_box::kOk | message_box::kIconStop);
+        const uint32_t error = platform::LastError();
+        PX_TRACE(m_trace, TraceChannel::General, "PX::GetServerList Err[%u]\r\n", error);
+        // No master browser answered: a network without a browse service has no workgroups
+        // to show, which is no failure to report.
+        if (error != platform::win32::kBadNetPath)
+            m_ui.MessageBox(kSystemErrorText, "", message_box::kOk | message_box::kIconStop);
         return list;
     }
     for (const platform::SmbEntry& entry : *entries) {
@@ -72,7 +74,7 @@ std::vector<CNetItem> NetworkAccess::GetShareList(const std::string&, const std:
         const uint32_t error = platform::LastError();
         PX_TRACE(m_trace, TraceChannel::General, "PX::GetShareList[%s] Err[%u]\r\n", name.c_str(),
                  error);
-        if (error != kBadNetPath)
+        if (error != platform::win32::kBadNetPath)
             list.push_back(NetItem("\\\\" + name, m_texts.Load("", kLocalHostId)));
         return list;
     }
@@ -118,7 +120,7 @@ NetList NetworkAccess::GetShareFolders(const std::string& sharePath, int& status
                 status = -1;
             return result;
         }
-        if (error == kBadNetPath)
+        if (error == platform::win32::kBadNetPath)
             return result;
         status = 0;
         m_ui.MessageBox(m_texts.Load("", kServerGoneId) + m_texts.FormatErrMsg(error, true), "",

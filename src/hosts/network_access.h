@@ -27,8 +27,11 @@ public:
                   Trace& trace);
 
     bool Available() const { return m_client != nullptr; }
+    // The network library's client; null without it.
+    platform::SmbClient* Client() const { return m_client; }
 
-    // The workgroups and domains; a failure is shown and gives an empty list.
+    // The workgroups and domains; a failure is shown and gives an empty list. Where no browse
+    // service answers the list is empty without a message.
     std::vector<CNetItem> GetServerList();
     // The computers of workgroup `name` (`comment` is its entry's comment, its master browser).
     // An unreachable workgroup gives one entry "\\name" with the comment "Local Host".

@@ -144,7 +144,12 @@ bool NetworkTransferFileStore::Delete(std::u16string_view path, std::uint32_t& e
     const auto url = Url(path, network, error);
     if (!network)
         return m_drives.Delete(path, error);
-    return url && Done(m_client->DeleteFile(*url), error);
+    if (!url)
+        return false;
+    const auto info = m_client->Stat(*url);
+    if (info && (info->attributes & platform::attr::kDirectory))
+        return Done(m_client->RemoveFolder(*url), error);
+    return Done(m_client->DeleteFile(*url), error);
 }
 
 bool NetworkTransferFileStore::MakeFolder(std::u16string_view path, std::uint32_t& error) {

@@ -26,6 +26,8 @@ public:
     std::unique_ptr<TransferWriteFile> OpenForWriting(std::u16string_view path, WriteMode mode,
                                                       std::uint32_t& error) override;
     bool Replace(std::u16string_view from, std::u16string_view to, std::uint32_t& error) override;
+    // A share's folder is removed too when it is empty: the tree moves and deletes of this
+    // PC reach a share's folders only through this store.
     bool Delete(std::u16string_view path, std::uint32_t& error) override;
     bool MakeFolder(std::u16string_view path, std::uint32_t& error) override;
     bool SetAttributes(std::u16string_view path, std::uint32_t attributes,

@@ -60,10 +60,26 @@ bool IsLinkGoneStatus(int status) {
     return status == CCKernel::kStatusLinkLost || status == 13 || status == kStatusLinkDownCode;
 }
 
+// A file met in a tree walk, as a copy takes it.
+TransferItem TreeFile(const std::u16string& path, std::uint64_t size, platform::FileTime creation,
+                      platform::FileTime lastAccess, platform::FileTime lastWrite,
+                      std::uint32_t attributes) {
+    TransferItem item;
+    item.m_path = AnsiFromUtf16(path);
+    item.m_widePath = path;
+    item.m_size = size;
+    item.m_creation = creation;
+    item.m_lastAccess = lastAccess;
+    item.m_lastWrite = lastWrite;
+    item.m_attributes = attributes;
+    return item;
+}
+
 } // namespace
 
 CRemoteHost::CRemoteHost(const HostServices& services, RemoteHostLink link, RemoteHostTimes times)
-    : CBaseHost(services), m_link(link), m_times(times) {}
+    : CBaseHost(services), m_link(link), m_times(times),
+      m_thisPc(services.m_files, link.m_client.Store()) {}
 
 HostTexts CRemoteHost::Errors() const {
     return HostTexts(Texts(), Shared(), GetTrace());
@@ -577,14 +593,14 @@ std::string CRemoteHost::DeleteRemote(const std::u16string& wide, bool folder) {
 }
 
 std::string CRemoteHost::DeleteLocalSource(const std::u16string& path) {
-    const std::uint32_t attributes = Files().GetAttributes(path);
+    const std::uint32_t attributes = m_thisPc.GetAttributes(path);
     if (attributes != platform::kInvalidFileAttributes &&
         (attributes & platform::attr::kReadOnly) != 0)
-        Files().SetAttributes(path, attributes & ~platform::attr::kReadOnly);
+        m_thisPc.SetAttributes(path, attributes & ~platform::attr::kReadOnly);
     const bool removed = (attributes != platform::kInvalidFileAttributes &&
                           (attributes & platform::attr::kDirectory) != 0)
-                             ? Files().RemoveFolder(path)
-                             : Files().DeleteFile(path);
+                             ? m_thisPc.RemoveFolder(path)
+                             : m_thisPc.DeleteFile(path);
     if (removed)
         return {};
     return HostTexts::Format(
@@ -857,6 +873,29 @@ std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, boo
         return HostTexts::Format(
             Texts().LoadText("IDS_VARDO_MSG_ERR_COPY_FAIL_REASON", kIdCopyFailReason),
             {AnsiFromUtf16(folder), Errors().GetSystemErrorText(win32::kFilenameExceedRange)});
+    // The folder is read before its copy is made: one that cannot be read leaves nothing
+    // behind on the other PC.
+    std::vector<TransferItem> files;
+    std::vector<std::u16string> folders;
+    if (auto entries = m_thisPc.List(folder)) {
+        for (const TransferFileStore::FolderEntry& entry : *entries) {
+            const platform::FileInfo& info = entry.m_info;
+            const std::u16string path = folder + entry.m_name;
+            if (!TreeCopyTakes(Files(), GetTrace(), Shared().m_copied, path, info.attributes))
+                continue;
+            if (info.attributes & platform::attr::kDirectory) {
+                folders.push_back(path + u"\\");
+                continue;
+            }
+            files.push_back(TreeFile(path, info.size, info.creation, info.lastAccess,
+                                     info.lastWrite, info.attributes));
+        }
+    } else if (const std::uint32_t code = platform::LastError();
+               code != win32::kFileNotFound && code != win32::kNoMoreFiles) {
+        return HostTexts::Format(
+            Texts().LoadText("IDS_VARDO_MSG_ERR_COPY_FAIL_REASON", kIdCopyFailReason),
+            {AnsiFromUtf16(folder), Errors().GetSystemErrorText(code)});
+    }
     const std::u16string targetFolder = WithoutTrailingSeparator(*target);
     ProgressText("IDS_VARDO_CRTDIR_PROCESS_MSG", kIdCreateFolderProcess,
                  AnsiFromUtf16(WideLeafName(WithoutTrailingSeparator(folder))));
@@ -886,53 +925,21 @@ std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, boo
     }
     Shared().m_copied.AddFolder();
 
-    std::vector<TransferItem> files;
-    std::vector<std::u16string> folders;
-    if (auto find = Files().FindFirst(folder + u"*.*")) {
-        platform::FindData data;
-        while (find->Next(data)) {
-            const std::u16string path = folder + data.WideName();
-            if (!TreeCopyTakes(Files(), GetTrace(), Shared().m_copied, path, data.info.attributes))
-                continue;
-            if (data.info.attributes & platform::attr::kDirectory) {
-                folders.push_back(path + u"\\");
-                continue;
-            }
-            TransferItem item;
-            item.m_path = AnsiFromUtf16(path);
-            item.m_widePath = path;
-            item.m_size = data.info.size;
-            item.m_creation = data.info.creation;
-            item.m_lastAccess = data.info.lastAccess;
-            item.m_lastWrite = data.info.lastWrite;
-            item.m_attributes = data.info.attributes;
-            files.push_back(std::move(item));
-        }
-    } else if (const std::uint32_t code = platform::LastError();
-               code != win32::kFileNotFound && code != win32::kNoMoreFiles) {
-        return HostTexts::Format(
-            Texts().LoadText("IDS_VARDO_MSG_ERR_COPY_FAIL_REASON", kIdCopyFailReason),
-            {AnsiFromUtf16(folder), Errors().GetSystemErrorText(code)});
-    }
     if (!files.empty()) {
         const std::string error = CopyMultiFile_Upload({}, files, move);
         if (!error.empty())
             return error;
     }
     for (const std::u16string& child : folders) {
-        const std::string error = UploadTree(child, move, job);
-        if (!error.empty())
-            return error;
+        std::string error = UploadTree(child, move, job);
         // A moved folder goes once its files went; one with a file the person kept, or a
         // link that was skipped, stays.
-        if (move && !Files().RemoveFolder(WithoutTrailingSeparator(child))) {
-            const std::uint32_t code = platform::LastError();
-            if (code != win32::kDirNotEmpty)
-                return HostTexts::Format(
-                    Texts().LoadText("IDS_VARDO_MSG_ERR_DELETE_FAIL_REASON", kIdDeleteFailReason),
-                    {AnsiFromUtf16(WithoutTrailingSeparator(child)),
-                     Errors().GetSystemErrorText(code)});
+        if (error.empty() && move) {
+            const std::u16string named = WithoutTrailingSeparator(child);
+            error = EmptiedFolderResult(named, m_thisPc.RemoveFolder(named));
         }
+        if (!error.empty())
+            return error;
     }
     return {};
 }
@@ -966,10 +973,10 @@ std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job, bo
     const std::u16string targetFolder = WithoutTrailingSeparator(*target);
     ProgressText("IDS_VARDO_CRTDIR_PROCESS_MSG", kIdCreateFolderProcess,
                  AnsiFromUtf16(WideLeafName(targetFolder)));
-    if (!Files().CreateFolder(targetFolder)) {
+    if (!m_thisPc.MakeFolder(targetFolder)) {
         const std::uint32_t code = platform::LastError();
         if (code != win32::kAlreadyExists ||
-            Files().GetAttributes(targetFolder) == platform::kInvalidFileAttributes) {
+            m_thisPc.GetAttributes(targetFolder) == platform::kInvalidFileAttributes) {
             Shared().SetErrorDesc(Utf16FromAnsi(Errors().GetSystemErrorText(code)));
             BuildErrorMessageUnicodeString("IDS_VARDO_MSG_ERR_MKDIR_FAIL", kIdMakeFolderFail,
                                            AnsiFromUtf16(WideLeafName(targetFolder)));
@@ -994,16 +1001,10 @@ std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job, bo
             folders.push_back(path + u"\\");
             continue;
         }
-        TransferItem item;
-        item.m_path = AnsiFromUtf16(path);
-        item.m_widePath = path;
-        item.m_size = record.m_size;
-        item.m_creation = record.m_creationTime;
-        item.m_lastAccess = record.m_lastAccessTime;
-        item.m_lastWrite = record.m_lastWriteTime;
-        item.m_attributes = record.m_attributes;
         large = large || record.m_size >= kLargeFileSize;
-        files.push_back(std::move(item));
+        files.push_back(TreeFile(path, record.m_size, record.m_creationTime,
+                                 record.m_lastAccessTime, record.m_lastWriteTime,
+                                 record.m_attributes));
     }
     if (large && Files().CanHoldLargeFiles(targetFolder) == false)
         return std::string(host_text::kLargeFileNeedsNtfs);

@@ -3,6 +3,7 @@
 #include "hosts/base_host.h"
 #include "hosts/host_texts.h"
 #include "hosts/remote_host_ids.h"
+#include "hosts/this_pc_files.h"
 #include "protocol/client_kernel.h"
 
 #include <atomic>
@@ -146,6 +147,7 @@ private:
 
     RemoteHostLink m_link;
     RemoteHostTimes m_times;
+    ThisPcFiles m_thisPc; // this PC's side of the trees, shares included
     std::atomic<TransferDirection> m_direction{TransferDirection::Upload};
 };
 

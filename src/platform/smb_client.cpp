@@ -19,8 +19,6 @@ namespace pontix::platform {
 
 namespace {
 
-constexpr uint32_t kBadNetPath = 53;
-
 // The library's own user-data getter, for the logon callback.
 std::atomic<void* (*)(SMBCCTX*)> g_getUserData{nullptr};
 
@@ -234,8 +232,11 @@ namespace {
 // The last error of a failed call. Below a share a missing name is a missing file (2); above,
 // a server or share that is not there (53).
 void SetNetworkError(int err, bool belowShare) {
+    // A connection that dropped since its last use fails some calls without an errno.
+    if (err == 0)
+        err = EIO;
     if (IsUnreachable(err) || (err == ENOENT && !belowShare)) {
-        SetLastError(kBadNetPath);
+        SetLastError(win32::kBadNetPath);
         return;
     }
     SetLastErrorFromErrno(err);

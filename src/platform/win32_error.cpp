@@ -71,6 +71,7 @@ struct OwnText {
 // Failures that no errno names, in this program's words.
 constexpr OwnText kOwnTexts[] = {
     {win32::kFileChanged, "The file changed while it was being sent"},
+    {win32::kBadNetPath, "The network path was not found."},
 };
 
 } // namespace

@@ -31,6 +31,7 @@ constexpr uint32_t kSharingViolation = 32;
 constexpr uint32_t kLockViolation = 33;
 constexpr uint32_t kHandleEof = 38;
 constexpr uint32_t kNotSupported = 50;
+constexpr uint32_t kBadNetPath = 53;
 constexpr uint32_t kFileExists = 80;
 constexpr uint32_t kInvalidParameter = 87;
 constexpr uint32_t kBrokenPipe = 109;

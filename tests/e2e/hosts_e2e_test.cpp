@@ -745,25 +745,61 @@ TEST_F(HostsE2e, WhereNoTrashCanBeMadeADeleteDeletesForGood) {
 
 // A share that this PC reaches (a real Samba server on 127.0.0.1) is a folder like any other
 // for the copies between the two PCs; the other PC cannot reach it through this one.
-TEST_F(HostsE2e, FilesOfAShareGoToTheOtherPcAndBackIntoTheShare) {
-    std::string why;
-    const auto server = SambaServer::Start(why);
-    if (!server)
-        GTEST_SKIP() << why;
-    WriteFile(server->Pub() / "report.bin", 9'000'000, 77); // more than one block
-    WriteFile(server->Pub() / "note.txt", 1000, 78);
-    const std::string share = "\\\\" + server->Server() + "\\pub";
-    const auto shareItem = [&](const std::string& name) {
+class ShareE2e : public HostsE2e {
+protected:
+    void SetUp() override {
+        HostsE2e::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::string why;
+        server = SambaServer::Start(why);
+        if (!server)
+            GTEST_SKIP() << why;
+        share = "\\\\" + server->Server() + "\\pub";
+    }
+    void TearDown() override {
+        server.reset();
+        HostsE2e::TearDown();
+    }
+
+    // An item of the share ("dir/name" below it) as this PC's explorer selects it.
+    CSelItem ShareItem(const std::string& relative) const {
         CSelItem item;
         item.m_hostTag = std::string(kLocalHostTag);
-        item.m_path = share + "\\" + name;
+        item.m_path = share + "\\" + relative;
+        std::replace(item.m_path.begin(), item.m_path.end(), '/', '\\');
         item.m_widePath = Wide(item.m_path);
-        item.m_size = fs::file_size(server->Pub() / name);
+        const fs::path native = server->Pub() / relative;
+        item.m_type = fs::is_directory(native) ? "D" : "F";
+        if (item.m_type == "F")
+            item.m_size = fs::file_size(native);
         return item;
-    };
+    }
+
+    std::unique_ptr<SambaServer> server;
+    std::string share;
+};
+
+// A small tree with nested and empty folders, an empty file, a non-ASCII name and a file of
+// more than one block.
+void MakeShareTree(const fs::path& root) {
+    WriteFile(root / "top.txt", 1234, 51);
+    WriteFile(root / "empty.bin", 0, 52);
+    WriteFile(root / "big" / "two-blocks.dat", 8'381'313, 53);
+    WriteFile(root / "Grüße" / "naïve café.txt", 4097, 54);
+    WriteFile(root / "nested" / "deeper" / "deepest.txt", 65'536, 55);
+    for (int i = 0; i < 5; ++i)
+        WriteFile(root / "nested" / ("small" + std::to_string(i)), static_cast<std::size_t>(i * 97),
+                  60u + static_cast<std::uint32_t>(i));
+    fs::create_directories(root / "empty folder");
+}
+
+TEST_F(ShareE2e, FilesOfAShareGoToTheOtherPcAndBackIntoTheShare) {
+    WriteFile(server->Pub() / "report.bin", 9'000'000, 77); // more than one block
+    WriteFile(server->Pub() / "note.txt", 1000, 78);
     fs::create_directories(b->Native("in"));
 
-    EXPECT_EQ(a->CopyTree({shareItem("report.bin"), shareItem("note.txt")}, kRemoteHostTag,
+    EXPECT_EQ(a->CopyTree({ShareItem("report.bin"), ShareItem("note.txt")}, kRemoteHostTag,
                           "C:\\in", false),
               "");
     for (const char* name : {"report.bin", "note.txt"})
@@ -787,6 +823,157 @@ TEST_F(HostsE2e, FilesOfAShareGoToTheOtherPcAndBackIntoTheShare) {
     fs::create_directories(b->Native("taken"));
     EXPECT_NE(b->CopyTree({asked}, kLocalHostTag, "C:\\taken", false), "");
     EXPECT_FALSE(fs::exists(b->Native("taken/note.txt")));
+}
+
+TEST_F(ShareE2e, AFolderTreeOfAShareGoesToTheOtherPcAndATreeComesBackIntoTheShare) {
+    MakeShareTree(server->Pub() / "tree");
+    const TreeImage original = ImageOf(server->Pub() / "tree");
+    fs::create_directories(b->Native("in"));
+
+    EXPECT_EQ(a->CopyTree({ShareItem("tree")}, kRemoteHostTag, "C:\\in", false), "");
+    EXPECT_EQ(ImageOf(b->Native("in/tree")), original);
+    EXPECT_EQ(a->m_copy.Copied().Folders(), 6u);
+    EXPECT_EQ(a->m_copy.Copied().Files(), 10u);
+    EXPECT_TRUE(fs::exists(server->Pub() / "tree" / "top.txt")) << "a copy keeps its sources";
+
+    fs::create_directories(server->Pub() / "back");
+    EXPECT_EQ(
+        a->CopyTree({b->Item("in/tree", kRemoteHostTag)}, kLocalHostTag, share + "\\back", false),
+        "");
+    EXPECT_EQ(ImageOf(server->Pub() / "back" / "tree"), original);
+    EXPECT_EQ(a->m_copy.Copied().Folders(), 6u);
+    EXPECT_EQ(a->m_copy.Copied().Files(), 10u);
+    EXPECT_FALSE(HasHiddenFile(server->Pub())) << "no staging file stays behind";
+    EXPECT_FALSE(HasHiddenFile(b->Native("in")));
+}
+
+TEST_F(ShareE2e, MovesBetweenAShareAndTheOtherPcTakeTheSourcesAway) {
+    MakeShareTree(server->Pub() / "tree");
+    WriteFile(server->Pub() / "loose.txt", 300, 90);
+    const TreeImage original = ImageOf(server->Pub() / "tree");
+    fs::create_directories(b->Native("in"));
+
+    EXPECT_EQ(
+        a->CopyTree({ShareItem("tree"), ShareItem("loose.txt")}, kRemoteHostTag, "C:\\in", true),
+        "");
+    EXPECT_EQ(ImageOf(b->Native("in/tree")), original);
+    EXPECT_TRUE(fs::exists(b->Native("in/loose.txt")));
+    EXPECT_FALSE(fs::exists(server->Pub() / "tree"));
+    EXPECT_FALSE(fs::exists(server->Pub() / "loose.txt"));
+
+    fs::create_directories(server->Pub() / "back");
+    EXPECT_EQ(
+        a->CopyTree({b->Item("in/tree", kRemoteHostTag)}, kLocalHostTag, share + "\\back", true),
+        "");
+    EXPECT_EQ(ImageOf(server->Pub() / "back" / "tree"), original);
+    EXPECT_FALSE(fs::exists(b->Native("in/tree")));
+}
+
+TEST_F(ShareE2e, TheLocalHostDeletesFilesAndFoldersOfAShare) {
+    MakeShareTree(server->Pub() / "doomed");
+    WriteFile(server->Pub() / "lonely.txt", 5, 91);
+    WriteFile(server->Pub() / "stays.txt", 5, 92);
+    const std::string error = a->m_delete.DeleteSelection(
+        {ShareItem("doomed"), ShareItem("lonely.txt")}, a->m_localHost, false);
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(fs::exists(server->Pub() / "doomed"));
+    EXPECT_FALSE(fs::exists(server->Pub() / "lonely.txt"));
+    EXPECT_TRUE(fs::exists(server->Pub() / "stays.txt"));
+}
+
+// On this PC alone a share's folder is a folder like a drive's: trees copy between the two
+// and move within the share; a new folder can be made in it.
+TEST_F(ShareE2e, OnThisPcTreesCopyBetweenAShareAndADriveAndMoveWithinTheShare) {
+    MakeShareTree(server->Pub() / "tree");
+    const TreeImage original = ImageOf(server->Pub() / "tree");
+    fs::create_directories(a->Native("local"));
+
+    EXPECT_EQ(a->CopyTree({ShareItem("tree")}, kLocalHostTag, "C:\\local", false), "");
+    EXPECT_EQ(ImageOf(a->Native("local/tree")), original);
+
+    EXPECT_EQ(a->m_localHost.MakeDirectory(share + "\\back", u""), "");
+    EXPECT_TRUE(fs::is_directory(server->Pub() / "back"));
+    EXPECT_EQ(
+        a->CopyTree({a->Item("local/tree", kLocalHostTag)}, kLocalHostTag, share + "\\back", false),
+        "");
+    EXPECT_EQ(ImageOf(server->Pub() / "back" / "tree"), original);
+
+    fs::create_directories(server->Pub() / "moved");
+    EXPECT_EQ(a->CopyTree({ShareItem("back/tree")}, kLocalHostTag, share + "\\moved", true), "");
+    EXPECT_EQ(ImageOf(server->Pub() / "moved" / "tree"), original);
+    EXPECT_FALSE(fs::exists(server->Pub() / "back" / "tree"));
+
+    // Copied again over the moved tree: the person lets the share's files be replaced.
+    WriteFile(a->Native("local/tree/top.txt"), 999, 99);
+    a->m_interaction.QueueConfirmAnswer(ConfirmAnswer::YesToAll);
+    EXPECT_EQ(a->CopyTree({a->Item("local/tree", kLocalHostTag)}, kLocalHostTag, share + "\\moved",
+                          false),
+              "");
+    EXPECT_EQ(ImageOf(server->Pub() / "moved" / "tree"), ImageOf(a->Native("local/tree")));
+
+    // A rename in the share; onto a name that is taken it fails and changes nothing.
+    const std::string moved = share + "\\moved\\tree\\";
+    EXPECT_EQ(a->m_localHost.Rename(moved + "top.txt", moved + "renamed.txt"), "");
+    EXPECT_TRUE(fs::exists(server->Pub() / "moved" / "tree" / "renamed.txt"));
+    EXPECT_NE(a->m_localHost.Rename(moved + "renamed.txt", moved + "empty.bin"), "");
+    EXPECT_TRUE(fs::exists(server->Pub() / "moved" / "tree" / "renamed.txt"));
+    EXPECT_EQ(fs::file_size(server->Pub() / "moved" / "tree" / "empty.bin"), 0u);
+    EXPECT_FALSE(HasHiddenFile(server->Pub())) << "no staging file stays behind";
+    EXPECT_FALSE(HasHiddenFile(a->Native("local")));
+}
+
+// A share whose server went away (or a protected share without a logon) ends a copy with
+// the reason, and nothing half-written stays on either side.
+TEST_F(ShareE2e, CopiesWithAShareThatCannotBeReachedEndWithTheReason) {
+    MakeShareTree(server->Pub() / "tree");
+    WriteFile(server->Pub() / "lone.txt", 300, 93);
+    WriteFile(server->Secret() / "plans.txt", 300, 94);
+    MakeTree(b->Native("in/tree"));
+    const std::vector<CSelItem> shareItems = {ShareItem("lone.txt"), ShareItem("tree")};
+    CSelItem secret = ShareItem("lone.txt");
+    secret.m_path = "\\\\" + server->Server() + "\\secret\\plans.txt";
+    secret.m_widePath = Wide(secret.m_path);
+    fs::create_directories(b->Native("out"));
+    const HostTexts texts(a->m_texts, a->m_hostShared, a->m_trace);
+
+    // Without a logon the protected share refuses this user.
+    const std::string refused = a->CopyTree({secret}, kRemoteHostTag, "C:\\out", false);
+    EXPECT_NE(refused.find(texts.GetSystemErrorText(5)), std::string::npos) << refused;
+
+    server.reset();
+    struct Case {
+        const char* name;
+        std::function<std::string()> copy;
+    };
+    const Case cases[] = {
+        {"upload of files",
+         [&] { return a->CopyTree({shareItems[0]}, kRemoteHostTag, "C:\\out", false); }},
+        {"upload of a tree",
+         [&] { return a->CopyTree({shareItems[1]}, kRemoteHostTag, "C:\\out", false); }},
+        {"download of a tree",
+         [&] {
+             return a->CopyTree({b->Item("in/tree", kRemoteHostTag)}, kLocalHostTag, share, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->m_interaction.ClearRecords();
+        const std::string error = c.copy();
+        EXPECT_NE(error.find(texts.GetSystemErrorText(53)), std::string::npos) << error;
+        bool shown = false;
+        for (const auto& question : a->m_interaction.Questions())
+            shown = shown || question.m_text.find(error) != std::string::npos;
+        EXPECT_TRUE(shown) << "the person sees why";
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(b->Native("out")))
+        ADD_FAILURE() << "left behind: " << entry.path();
+
+    // The explorer's listing of the share says so too.
+    a->m_interaction.ClearRecords();
+    EXPECT_EQ(a->m_localHost.GetFileList(share, u"", true).m_outcome, ListOutcome::Failed);
+    const auto asked = a->m_interaction.Questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].m_text.find(texts.GetSystemErrorText(53)), std::string::npos);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "hosts/file_functions.h"
 #include "hosts/host_texts.h"
+#include "hosts/this_pc_files.h"
 #include "local_host_fixture.h"
 #include "platform/file_times.h"
 #include "platform/win32_error.h"
+#include "protocol/transfer_file_store.h"
 
 #include <gmock/gmock.h>
 
@@ -13,11 +15,13 @@ using FileFunctions = LocalHostFixture;
 
 TEST_F(FileFunctions, DeleteClearsReadOnlyAndReportsFailures) {
     HostTexts texts(*m_texts, m_shared, m_trace);
+    PlatformTransferFileStore store(*m_files);
+    const ThisPcFiles files(*m_files, store);
     MakeFile('C', "ro", 1);
     MakeReadOnly('C', "ro");
-    EXPECT_EQ(DeleteFileClearingReadOnly(*m_files, texts, u"C:\\ro"), "");
+    EXPECT_EQ(DeleteFileClearingReadOnly(files, texts, u"C:\\ro"), "");
     EXPECT_FALSE(Exists('C', "ro"));
-    EXPECT_EQ(DeleteFileClearingReadOnly(*m_files, texts, u"C:\\ro"),
+    EXPECT_EQ(DeleteFileClearingReadOnly(files, texts, u"C:\\ro"),
               "Delete \"C:\\ro\" fail, reason: " + platform::SystemErrorText(2));
 }
 

@@ -139,6 +139,14 @@ TEST_F(NetworkNeighbourhood, AServerThatIsNotThereGivesNoListAndKeepsTheStatus) 
     EXPECT_TRUE(m_ui->Questions().empty());
 }
 
+// Networks today seldom run a browse service (no master browser answers on the loopback
+// network of the tests): the neighbourhood is then simply empty, never an error box.
+TEST_F(NetworkNeighbourhood, WithoutABrowseServiceTheWorkgroupsAndComputersAreEmptyAndSayNothing) {
+    EXPECT_TRUE(m_smbHost->GetServerList().empty());
+    EXPECT_TRUE(m_smbHost->GetShareList("", "PONTIXGROUP").empty());
+    EXPECT_TRUE(m_ui->Questions().empty());
+}
+
 using NetworkWithoutLibrary = LocalHostFixture;
 
 TEST_F(NetworkWithoutLibrary, EveryListingIsEmptyAndSaysNothing) {
