@@ -49,9 +49,12 @@ std::vector<CNetItem> NetworkAccess::GetServerList() {
         return list;
     auto entries = m_client->List(platform::SmbClient::UncToSmbUrl(""));
     if (!entries) {
-        PX_TRACE(m_trace, TraceChannel::General, "PX::GetServerList Err[%u]\r\n",
-                 platform::LastError());
-        m_ui.MessageBox(kSystemErrorText, "", message_box::kOk | message_box::kIconStop);
+        const uint32_t error = platform::LastError();
+        PX_TRACE(m_trace, TraceChannel::General, "PX::GetServerList Err[%u]\r\n", error);
+        // No browse service answers on this subnet (no master browser): there is nothing to
+        // browse, which is not a failure to tell the person about.
+        if (error != kBadNetPath)
+            m_ui.MessageBox(kSystemErrorText, "", message_box::kOk | message_box::kIconStop);
         return list;
     }
     for (const platform::SmbEntry& entry : *entries) {

@@ -105,21 +105,7 @@ struct Window {
 
     // Clicks down the tree from the Desktop, waiting for each node's children.
     QModelIndex SelectPath(const QStringList& names) {
-        const QAbstractItemModel* model = m_tree->model();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount() > 0; }, kWaitMs));
-        QModelIndex at = model->index(0, 0);
-        for (const QString& name : names) {
-            m_tree->expand(at);
-            QModelIndex child;
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] {
-                    child = ChildNamed(model, at, name);
-                    return child.isValid();
-                },
-                kWaitMs))
-                << name.toStdString();
-            at = child;
-        }
+        const QModelIndex at = ExpandPath(m_tree, names, kWaitMs);
         Click(m_tree, at);
         EXPECT_TRUE(Settle());
         return at;
