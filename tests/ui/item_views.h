@@ -5,6 +5,11 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QStringList>
 #include <QTest>
 #include <QTreeView>
@@ -19,6 +24,21 @@ inline void Click(QAbstractItemView* view, const QModelIndex& index,
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
                       view->visualRect(index).center());
+}
+
+// Delivers a drag with `data` to `viewport` at `pos`: enter, move and drop. True when the
+// target accepted the drop.
+inline bool DeliverDrop(QMimeData* data, QWidget* viewport, QPoint pos) {
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(pos), actions, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
 }
 
 // Expands `tree` from its first top node down through the children named `names`, waiting

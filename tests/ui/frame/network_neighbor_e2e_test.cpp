@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <fstream>
+#include <memory>
 #include <set>
 
 namespace pontix::test {
@@ -108,6 +109,7 @@ TEST_F(NetworkNeighborE2e, AShareFolderListsInTheTreeAndAFileCopiesToTheOtherPcA
         content += static_cast<char>('a' + (i * 7919) % 26);
     Write(s_server->Pub() / "docs" / "report.bin", content);
     Write(s_server->Pub() / "docs" / "inner" / "note.txt", "note");
+    Write(s_server->Pub() / "docs" / "dragged.txt", "dragged to the other PC");
     fs::create_directories(m_pcB.c / "in");
 
     // The computer of the setting, under Network Neighbor, lists its disk shares.
@@ -125,7 +127,8 @@ TEST_F(NetworkNeighborE2e, AShareFolderListsInTheTreeAndAFileCopiesToTheOtherPcA
     EXPECT_EQ(docs.parent().data(ui::FolderTreeModel::kImageRole).toInt(), 18);
     EXPECT_EQ(docs.data(Qt::ToolTipRole).toString(), "\\\\" + Server() + "\\pub\\docs");
     ASSERT_TRUE(ListShows(false, "report.bin"));
-    EXPECT_EQ(RowsOf(List(false)->model()), (std::set<std::string>{"inner", "report.bin"}));
+    EXPECT_EQ(RowsOf(List(false)->model()),
+              (std::set<std::string>{"dragged.txt", "inner", "report.bin"}));
 
     // Copy in the share's folder, paste on the other PC.
     Open(true, {"My Computer", "C:", "in"});
@@ -142,6 +145,20 @@ TEST_F(NetworkNeighborE2e, AShareFolderListsInTheTreeAndAFileCopiesToTheOtherPcA
     ASSERT_TRUE(Idle(true));
     EXPECT_EQ(Sha256Of(m_pcB.c / "in" / "report.bin"),
               Sha256Of(s_server->Pub() / "docs" / "report.bin"));
+
+    // A row of the share's folder dropped on a folder of the other PC's tree.
+    ClickRow(false, "dragged.txt");
+    std::unique_ptr<QMimeData> drag(
+        List(false)->model()->mimeData(List(false)->selectionModel()->selectedIndexes()));
+    ASSERT_NE(drag, nullptr);
+    const QModelIndex in = ExpandPath(Tree(true), {"My Computer", "C:", "in"}, kWaitMs);
+    ASSERT_TRUE(
+        DeliverDrop(drag.get(), Tree(true)->viewport(), Tree(true)->visualRect(in).center()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fs::exists(m_pcB.c / "in" / "dragged.txt"); }, kWaitMs));
+    ASSERT_TRUE(Idle(true) && Idle(false));
+    EXPECT_EQ(Sha256Of(m_pcB.c / "in" / "dragged.txt"),
+              Sha256Of(s_server->Pub() / "docs" / "dragged.txt"));
 
     // And back: a file of the other PC pasted on the share's folder node.
     Write(m_pcB.c / "in" / "back.txt", "from the other PC");
