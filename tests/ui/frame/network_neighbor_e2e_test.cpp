@@ -42,7 +42,7 @@ protected:
             GTEST_SKIP() << "no Samba server for the network tests: " << s_why;
         if (m_listServer)
             m_pcA.WriteRegistry("", "[Software\\Pontix\\6611\\Pontix]\n\"NetworkServers\"=\"" +
-                                        s_server->Server() + "\"\n");
+                                        s_server->Server() + ";" + kNobody + "\"\n");
         SetUpWithBothExplorers();
     }
 
@@ -98,7 +98,9 @@ protected:
         return false;
     }
 
-    bool m_listServer = true; // the test server goes into "NetworkServers"
+    // Nothing listens on port 9 of this machine.
+    static constexpr const char* kNobody = "127.0.0.1:9";
+    bool m_listServer = true; // the test server (and kNobody) go into "NetworkServers"
     static inline SambaServer* s_server = nullptr;
     static inline std::string s_why;
 };
@@ -200,6 +202,26 @@ TEST_F(NetworkNeighborE2e, TheProtectedShareAsksForALogonAndCancelGoesBackToTheC
     dialog->findChild<QPushButton*>("passwordOk")->click();
     ASSERT_TRUE(ListShows(false, "plans.txt"));
     EXPECT_EQ(Tree(false)->currentIndex().data().toString(), "secret");
+}
+
+TEST_F(NetworkNeighborE2e, AComputerThatDoesNotAnswerStaysEmptyWithoutAnError) {
+    const QModelIndex neighbor = Open(false, {"Network Neighbor"});
+    ASSERT_TRUE(neighbor.isValid());
+    const QAbstractItemModel* model = Tree(false)->model();
+    // The setting's computers follow the browse results, in the setting's order.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(neighbor) == 2; }, kWaitMs));
+    EXPECT_EQ(model->index(0, 0, neighbor).data().toString(), Server());
+    EXPECT_EQ(model->index(1, 0, neighbor).data().toString(), kNobody);
+    EXPECT_EQ(RowsOf(List(false)->model()), (std::set<std::string>{s_server->Server(), kNobody}));
+
+    for (int visit = 0; visit < 2; ++visit) {
+        const QModelIndex nobody = Open(false, {"Network Neighbor", kNobody});
+        ASSERT_TRUE(nobody.isValid()) << "visit " << visit;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->hasChildren(nobody); }, kWaitMs));
+        EXPECT_EQ(List(false)->model()->rowCount(), 0);
+        EXPECT_FALSE(MessageShown());
+        Click(Tree(false), neighbor);
+    }
 }
 
 class NetworkNeighborWithoutServers : public NetworkNeighborE2e {
