@@ -47,6 +47,10 @@ void UserSettings::ReadNetworkInstallationPath() {
         m_networkInstallationPath = *path;
 }
 
+std::string UserSettings::ReadNetworkServers() {
+    return ReadText("NetworkServers").value_or("");
+}
+
 bool UserSettings::WriteReadOnlyFlag(bool readOnly) {
     m_readOnly = readOnly;
     return m_registry.WriteDword(RegistryHive::CurrentUser, UserSettingsKey(), "ReadOnlyFlag",

@@ -36,6 +36,10 @@ public:
     const std::string& LastFolderAccessHex() const { return m_lastFolderAccessHex; }
     bool ReadOnly() const { return m_readOnly; }
     const std::string& NetworkInstallationPath() const { return m_networkInstallationPath; }
+    // "NetworkServers": the computers Network Neighbor shows besides those the network
+    // reports, as the person wrote them (read each time, so a change shows at the next
+    // listing); empty when missing.
+    std::string ReadNetworkServers();
 
     // Text values are read into buffers of this many bytes, the terminator included; a
     // longer value does not fit and counts as missing.

@@ -382,6 +382,13 @@ void ExplorerPanesImpl::SelectParent() {
 }
 
 void ExplorerPanesImpl::ListNode(TreeNode& node, bool show) {
+    if (FolderTreeModel::IsNetworkNode(node)) {
+        if (show)
+            ShowNetworkNode(node);
+        else
+            ListNetwork(node.m_id);
+        return;
+    }
     const std::uint64_t request = show ? ++m_listRequest : 0;
     if (node.m_image == kImageMyComputer)
         ListDrives(node.m_id, request);
@@ -484,14 +491,7 @@ void ExplorerPanesImpl::ShowDrives(const TreeNode& node, const std::vector<CDriv
         row.m_freeSizeText = drive.m_freeSize;
         rows.push_back(std::move(row));
     }
-    m_listShows = ListShows::Drives;
-    m_listNodeId = node.m_id;
-    m_listFolder.clear();
-    m_listWideFolder.clear();
-    m_listModel->Show(ParseColumnLayout(Text(kIdDriveLayout).toStdString()), std::move(rows));
-    for (int i = 0; i < m_listModel->columnCount(); ++i)
-        m_details->setColumnWidth(i, m_listModel->Columns()[static_cast<std::size_t>(i)].m_width);
-    Changed();
+    ShowRows(ListShows::Drives, node, kIdDriveLayout, std::move(rows));
 }
 
 void ExplorerPanesImpl::ShowListing(const TreeNode& node, const std::vector<CFileItem>& items) {
@@ -522,12 +522,28 @@ void ExplorerPanesImpl::ShowListing(const TreeNode& node, const std::vector<CFil
         }
         rows.push_back(std::move(row));
     }
-    m_listShows = ListShows::Folder;
+    ShowRows(ListShows::Folder, node, kIdFolderLayout, std::move(rows));
+}
+
+void ExplorerPanesImpl::ShowRows(ListShows shows, const TreeNode& node, std::uint32_t layoutId,
+                                 std::vector<ListRow> rows) {
+    m_listShows = shows;
     m_listNodeId = node.m_id;
-    m_listFolder = node.m_path;
-    m_listWideFolder = node.m_widePath;
+    // Rows of a folder or a network node name their items below the node's path.
+    if (shows == ListShows::Drives) {
+        m_listFolder.clear();
+        m_listWideFolder.clear();
+    } else {
+        m_listFolder = node.m_path;
+        m_listWideFolder = node.m_widePath;
+    }
     m_newFolderRow = -1;
-    m_listModel->Show(ParseColumnLayout(Text(kIdFolderLayout).toStdString()), std::move(rows));
+    m_listModel->Show(ParseColumnLayout(Text(layoutId).toStdString()), std::move(rows));
+    SizeColumns();
+    Changed();
+}
+
+void ExplorerPanesImpl::SizeColumns() {
     const QFontMetrics metrics(m_details->font());
     for (int i = 0; i < m_listModel->columnCount(); ++i) {
         const ListColumn& column = m_listModel->Columns()[static_cast<std::size_t>(i)];
@@ -536,7 +552,6 @@ void ExplorerPanesImpl::ShowListing(const TreeNode& node, const std::vector<CFil
                    ? column.m_width
                    : metrics.horizontalAdvance(QString::fromStdString(column.m_title)) + 25);
     }
-    Changed();
 }
 
 void ExplorerPanesImpl::RememberFolder(const TreeNode& node, platform::DriveType drive) {
@@ -549,7 +564,12 @@ void ExplorerPanesImpl::RememberFolder(const TreeNode& node, platform::DriveType
 
 void ExplorerPanesImpl::Refresh() {
     TreeNode* node = SelectedNode();
-    if (node != nullptr)
+    if (node == nullptr)
+        return;
+    // A network listing is kept until asked for again; a folder is listed at every showing.
+    if (FolderTreeModel::IsNetworkNode(*node))
+        RefreshNetworkNode(*node);
+    else
         ShowNode(node);
 }
 

@@ -3,7 +3,8 @@
 // One explorer window's two panes: the folder tree and the file list over the host of one PC,
 // the commands the frame routes to them, and drag and drop between the panes. The tree and
 // the listings live in explorer_panes.cpp, the edit commands in explorer_panes_edit.cpp, the
-// mouse, keys and menus in explorer_panes_input.cpp.
+// mouse, keys and menus in explorer_panes_input.cpp, the network neighbourhood in
+// explorer_panes_network.cpp.
 
 #include "hosts/clipboard_state.h"
 #include "hosts/host_items.h"
@@ -102,7 +103,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class ListShows { Nothing, Drives, Folder };
+    enum class ListShows { Nothing, Drives, Folder, Network };
     struct Target {
         std::string m_path;
         std::u16string m_widePath;
@@ -132,9 +133,20 @@ private:
     void ListNode(TreeNode& node, bool show);
     void ListFolder(int nodeId, std::uint64_t request);
     void ListDrives(int nodeId, std::uint64_t request);
+    // Network Neighbor, a workgroup or a computer: its entries come from the host once and
+    // stay until Refresh; the list shows them when the node is still the one it shows.
+    void ListNetwork(int nodeId);
+    void ShowNetworkNode(TreeNode& node);
+    void ShowNetwork(const TreeNode& node);
+    void RefreshNetworkNode(TreeNode& node);
     void ShowNode(TreeNode* node);
     void ShowDrives(const TreeNode& node, const std::vector<CDriveItem>& drives);
     void ShowListing(const TreeNode& node, const std::vector<CFileItem>& items);
+    // The list shows `rows` for `node` under the column layout of string `layoutId`.
+    void ShowRows(ListShows shows, const TreeNode& node, std::uint32_t layoutId,
+                  std::vector<ListRow> rows);
+    // The details view takes the widths of the layout just shown.
+    void SizeColumns();
     TreeNode* SelectedNode() const;
     TreeNode* MyComputer() const;
     void SelectNode(TreeNode* node);

@@ -26,6 +26,16 @@ int FileListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString FileListModel::Text(const ListRow& row, int column) const {
+    if (row.m_kind == 'N') {
+        switch (column) {
+        case 0:
+            return QString::fromStdString(row.m_name);
+        case 1:
+            return QString::fromStdString(row.m_comment);
+        default:
+            return {};
+        }
+    }
     if (row.m_kind == 'D') {
         switch (column) {
         case 0:

@@ -73,6 +73,9 @@ std::int64_t SizeTextValue(const std::string& text) {
 int CompareRows(const ListRow& a, const ListRow& b, int column) {
     if (a.m_kind == 'D' && b.m_kind == 'D')
         return CompareDrives(a, b, column);
+    if (a.m_kind == 'N' && b.m_kind == 'N')
+        return column == 1 ? CompareText(a.m_comment, b.m_comment)
+                           : CompareText(a.m_name, b.m_name);
     if (column == 1) {
         if (a.m_isFolder && b.m_isFolder)
             return CompareText(a.m_name, b.m_name);

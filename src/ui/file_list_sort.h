@@ -1,7 +1,7 @@
 #pragma once
 
 // The file list's sort order: folders ahead of files when ascending, size texts compared as
-// numbers, drives by name, type or size.
+// numbers, drives by name, type or size, network entries by name or comment.
 #include "ui/file_list_row.h"
 
 #include <cstdint>
@@ -15,7 +15,8 @@ namespace pontix::ui {
 std::int64_t SizeTextValue(const std::string& text);
 
 // Below zero when `a` goes before `b` in ascending order of `column` (the folder layout:
-// name, size, type, time; the drive layout: name, type, total size, free size).
+// name, size, type, time; the drive layout: name, type, total size, free size; the network
+// layout: name, comment).
 int CompareRows(const ListRow& a, const ListRow& b, int column);
 
 } // namespace pontix::ui

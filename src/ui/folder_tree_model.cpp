@@ -1,5 +1,6 @@
 #include "ui/folder_tree_model.h"
 
+#include "platform/text_encoding.h"
 #include "ui/item_image.h"
 
 #include <QMimeData>
@@ -67,12 +68,14 @@ int FolderTreeModel::DriveImage(const CDriveItem& drive) {
     }
 }
 
+bool FolderTreeModel::IsNetworkNode(const TreeNode& node) {
+    return node.m_image == kImageNetNeighbor || node.m_image == kImageServer ||
+           node.m_image == kImageShare;
+}
+
 bool FolderTreeModel::IsListable(const TreeNode& node) {
-    if (node.m_image == kImageMyComputer)
+    if (node.m_image == kImageMyComputer || IsNetworkNode(node))
         return true;
-    if (node.m_image == kImageNetNeighbor || node.m_image == kImageServer ||
-        node.m_image == kImageShare)
-        return false;
     return !node.m_path.empty();
 }
 
@@ -294,6 +297,29 @@ void FolderTreeModel::MergeListing(TreeNode& node, const std::vector<CFileItem>&
     }
     node.m_listed = TreeNode::Listed::Yes;
     emit dataChanged(parentIndex, parentIndex);
+}
+
+void FolderTreeModel::Forget(TreeNode& node) {
+    if (!node.m_children.empty()) {
+        beginRemoveRows(IndexOf(&node), 0, static_cast<int>(node.m_children.size()) - 1);
+        node.m_children.clear();
+        endRemoveRows();
+    }
+    node.m_listed = TreeNode::Listed::No;
+    const QModelIndex index = IndexOf(&node);
+    emit dataChanged(index, index);
+}
+
+void FolderTreeModel::SetNetChildren(TreeNode& node, const std::vector<NetChild>& children) {
+    Forget(node);
+    for (const NetChild& child : children) {
+        TreeNode* added = Append(node, child.m_image, child.m_name, child.m_path,
+                                 platform::Utf16FromAnsi(child.m_path), false);
+        added->m_comment = child.m_comment;
+    }
+    node.m_listed = TreeNode::Listed::Yes;
+    const QModelIndex index = IndexOf(&node);
+    emit dataChanged(index, index);
 }
 
 void FolderTreeModel::MergeDrives(TreeNode& node, const std::vector<CDriveItem>& drives) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The folder tree of one explorer window: the desktop, special folders, My Computer with its
-// drives, and folders, filled on demand. The model never calls a host: fetchMore asks its
+// drives, Network Neighbor with its workgroups, computers and shares, and folders, filled on
+// demand. The model never calls a host: fetchMore asks its
 // owner to list a node on the worker, and the owner hands the answer back.
 #include "hosts/host_items.h"
 #include "ui/file_types.h"
@@ -21,9 +22,12 @@ struct TreeNode {
     int m_id = 0; // stable while the node lives; selections and replies name nodes by it
     int m_image = 8;
     std::string m_name;
-    std::string m_path; // Windows form, without a trailing "\" except a drive's "C:"
+    std::string m_path;    // Windows form, without a trailing "\" except a drive's "C:"
+    std::string m_comment; // a network entry's comment (a workgroup's master browser)
     std::u16string m_widePath;
     bool m_fixed = false; // a re-read never removes it
+    // A computer whose shares were not found: the next time it is shown it is listed anew.
+    bool m_refreshPending = false;
     std::uint32_t m_attributes = 0;
     Listed m_listed = Listed::No;
     std::optional<std::vector<CDriveItem>> m_drives; // My Computer's
@@ -76,11 +80,22 @@ public:
     void MergeListing(TreeNode& node, const std::vector<CFileItem>& items);
     // My Computer's drives: gone ones go, new ones are appended in list order.
     void MergeDrives(TreeNode& node, const std::vector<CDriveItem>& drives);
+    // A network listing replaces the node's children, in list order.
+    struct NetChild {
+        int m_image = 0;
+        std::string m_name, m_comment, m_path;
+    };
+    void SetNetChildren(TreeNode& node, const std::vector<NetChild>& children);
+    // The node forgets its children and its listing (Refresh of a network node).
+    void Forget(TreeNode& node);
     // The listing of `node` failed or was forgotten: the next expansion lists it again.
     void MarkUnlisted(TreeNode& node, TreeNode::Listed state = TreeNode::Listed::No);
 
     static int DriveImage(const CDriveItem& drive);
+    // Whether the node has something to list: a folder, My Computer or a network node.
     static bool IsListable(const TreeNode& node);
+    // Network Neighbor, a workgroup or a computer: they list network entries, not folders.
+    static bool IsNetworkNode(const TreeNode& node);
 
 private:
     TreeNode* FindIn(TreeNode& node, int id) const;

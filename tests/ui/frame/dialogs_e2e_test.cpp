@@ -32,13 +32,6 @@ std::set<std::string> NamesIn(const fs::path& folder) {
     return names;
 }
 
-std::string Children(const QAbstractItemModel* model, const QModelIndex& parent) {
-    std::string names;
-    for (int row = 0; row < model->rowCount(parent); ++row)
-        names += model->index(row, 0, parent).data().toString().toStdString() + "|";
-    return names;
-}
-
 class DialogsE2e : public FrameTest {
 protected:
     DialogsE2e() {
@@ -47,52 +40,17 @@ protected:
         m_bridgeOptions = {"--rate", "2000000"};
     }
 
-    void SetUp() override {
-        // The special folders each PC names, so that the trees list them without an error.
-        for (const Pc* pc : {&m_pcA, &m_pcB})
-            for (const char* folder : {"Desktop", "Documents"})
-                fs::create_directories(pc->c / "user" / folder);
-        FrameTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Frame().ShowFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
-        ASSERT_TRUE(WaitForRemoteExplorer());
-    }
+    void SetUp() override { SetUpWithBothExplorers(); }
 
-    ui::ExplorerPanes& Panes(bool remote) {
-        return (remote ? Frame().RemoteExplorer() : Frame().LocalExplorer())->Panes();
-    }
-    QTreeView* Tree(bool remote) { return qobject_cast<QTreeView*>(Panes(remote).Tree()); }
-    QTreeView* List(bool remote) {
-        return Panes(remote).List()->findChild<QTreeView*>("fileListDetails");
-    }
     // Clicks down the tree from the Desktop to C: and `folder`, waiting for each listing.
     void ShowFolder(bool remote, const QString& folder) {
         // The window listed its drives before the test made its folders.
         Panes(remote).Refresh();
         ASSERT_TRUE(Idle(remote));
-        QTreeView* tree = Tree(remote);
-        const QAbstractItemModel* model = tree->model();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() > 0; }, kWaitMs));
-        QModelIndex at = model->index(0, 0);
-        for (const QString& name : {QStringLiteral("My Computer"), QStringLiteral("C:"), folder}) {
-            tree->expand(at);
-            QModelIndex child;
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    child = ChildNamed(model, at, name);
-                    return child.isValid();
-                },
-                kWaitMs))
-                << name.toStdString() << " among " << Children(model, at);
-            at = child;
-        }
-        Click(tree, at);
+        const QModelIndex at = ExpandPath(Tree(remote), {"My Computer", "C:", folder}, kWaitMs);
+        ASSERT_TRUE(at.isValid());
+        Click(Tree(remote), at);
         ASSERT_TRUE(Idle(remote));
-    }
-    bool Idle(bool remote) {
-        return QTest::qWaitFor([&] { return !Panes(remote).Busy(); }, kWaitMs);
     }
     // Selects these rows of this PC's list and copies them.
     void CopyRows(const std::vector<QString>& names) {

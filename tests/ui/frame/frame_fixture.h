@@ -12,7 +12,10 @@
 #include "program_pair.h"
 #include "support/build_paths.h"
 #include "support/scratch_dir.h"
+#include "ui/child_frame.h"
+#include "ui/explorer_panes.h"
 #include "ui/front_end_window.h"
+#include "ui/main_frame.h"
 
 #include <QListView>
 #include <QMdiArea>
@@ -131,6 +134,30 @@ protected:
     }
 
     ui::CMainFrame& Frame() { return m_window->Frame(); }
+    // SetUp for tests of the program's own panes: each PC names its special folders (so that
+    // the trees list them without an error), the window shows both explorers.
+    void SetUpWithBothExplorers() {
+        for (const Pc* pc : {&m_pcA, &m_pcB})
+            for (const char* folder : {"Desktop", "Documents"})
+                fs::create_directories(pc->c / "user" / folder);
+        FrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Frame().ShowFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+        ASSERT_TRUE(WaitForRemoteExplorer());
+    }
+    // The panes of an explorer window and their widgets (the program's own panes).
+    ui::ExplorerPanes& Panes(bool remote) {
+        return (remote ? Frame().RemoteExplorer() : Frame().LocalExplorer())->Panes();
+    }
+    QTreeView* Tree(bool remote) { return qobject_cast<QTreeView*>(Panes(remote).Tree()); }
+    QTreeView* List(bool remote) {
+        return Panes(remote).List()->findChild<QTreeView*>("fileListDetails");
+    }
+    bool Idle(bool remote) {
+        return QTest::qWaitFor([&] { return !Panes(remote).Busy(); }, kWaitMs);
+    }
     bool WaitForRemoteExplorer() {
         return QTest::qWaitFor([&] { return Frame().RemoteExplorer() != nullptr; }, kWaitMs);
     }

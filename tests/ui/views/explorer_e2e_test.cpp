@@ -62,21 +62,6 @@ void MakeTree(const fs::path& root) {
                   100u + static_cast<std::uint32_t>(i));
 }
 
-// Delivers a drag with `data` to `viewport` at `pos`: enter, move and drop. True when the
-// target accepted the drop.
-bool DeliverDrop(QMimeData* data, QWidget* viewport, QPoint pos) {
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    if (!move.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(pos), actions, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
-    return drop.isAccepted();
-}
-
 // The message the panes showed last, closed; empty when none came.
 QString TakeMessage() {
     QString text;
@@ -105,21 +90,7 @@ struct Window {
 
     // Clicks down the tree from the Desktop, waiting for each node's children.
     QModelIndex SelectPath(const QStringList& names) {
-        const QAbstractItemModel* model = m_tree->model();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount() > 0; }, kWaitMs));
-        QModelIndex at = model->index(0, 0);
-        for (const QString& name : names) {
-            m_tree->expand(at);
-            QModelIndex child;
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] {
-                    child = ChildNamed(model, at, name);
-                    return child.isValid();
-                },
-                kWaitMs))
-                << name.toStdString();
-            at = child;
-        }
+        const QModelIndex at = ExpandPath(m_tree, names, kWaitMs);
         Click(m_tree, at);
         EXPECT_TRUE(Settle());
         return at;

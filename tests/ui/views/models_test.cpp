@@ -91,6 +91,40 @@ TEST(FolderTreeModel, DrivesMergeByName) {
     EXPECT_EQ(computer->m_children[1]->m_image, kImageRemovable);
 }
 
+TEST(FolderTreeModel, NetworkNodesFetchOnceAndTakeTheirListingWhole) {
+    FileTypes types;
+    std::vector<int> fetched;
+    FolderTreeModel model(
+        types, [&](TreeNode& node) { fetched.push_back(node.m_id); }, nullptr);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    TreeNode* desktop = model.SetRoot(kImageDesktop, "Desktop", {}, {});
+    TreeNode* neighbor =
+        model.Append(*desktop, kImageNetNeighbor, "Network Neighbor", {}, {}, true);
+    EXPECT_TRUE(model.hasChildren(model.IndexOf(neighbor))) << "not listed yet";
+    model.fetchMore(model.IndexOf(neighbor));
+    EXPECT_EQ(std::count(fetched.begin(), fetched.end(), neighbor->m_id), 1);
+
+    model.SetNetChildren(*neighbor, {{kImageServer, "WORKGROUP", "MASTER", {}},
+                                     {kImageShare, "files:4455", {}, "\\\\files:4455"}});
+    EXPECT_EQ(ChildNames(*neighbor), (std::vector<std::string>{"WORKGROUP", "files:4455"}));
+    EXPECT_EQ(neighbor->m_children[0]->m_comment, "MASTER");
+    EXPECT_EQ(neighbor->m_children[1]->m_widePath, u"\\\\files:4455");
+    TreeNode* computer = neighbor->m_children[1].get();
+    model.SetNetChildren(*computer, {});
+    EXPECT_FALSE(model.hasChildren(model.IndexOf(computer))) << "listed and empty";
+    EXPECT_FALSE(model.canFetchMore(model.IndexOf(computer)));
+
+    // A second listing replaces the first; Forget makes the node ask again.
+    model.SetNetChildren(*neighbor, {{kImageServer, "OTHER", {}, {}}});
+    EXPECT_EQ(ChildNames(*neighbor), std::vector<std::string>{"OTHER"});
+    const auto asked = std::count(fetched.begin(), fetched.end(), neighbor->m_id);
+    model.Forget(*neighbor);
+    EXPECT_TRUE(neighbor->m_children.empty());
+    EXPECT_TRUE(model.hasChildren(model.IndexOf(neighbor)));
+    model.fetchMore(model.IndexOf(neighbor));
+    EXPECT_GT(std::count(fetched.begin(), fetched.end(), neighbor->m_id), asked);
+}
+
 ListRow Row(const std::string& name, bool folder, const std::string& size = "") {
     ListRow row;
     row.m_name = name;
@@ -127,6 +161,29 @@ TEST(FileListModel, SortsFoldersFirstAscendingAndLastDescending) {
     model.sort(1, Qt::DescendingOrder);
     model.Show(model.Columns(), {Row("small", false, "1 KB"), Row("big", false, "3 MB")});
     EXPECT_EQ(RowNames(model), (std::vector<std::string>{"big", "small"}));
+}
+
+TEST(FileListModel, NetworkRowsShowNameAndCommentAndSortByEither) {
+    FileTypes types;
+    FileListModel model(types, nullptr);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto entry = [](const char* name, const char* comment) {
+        ListRow row;
+        row.m_kind = 'N';
+        row.m_image = kImageShareFolder;
+        row.m_name = name;
+        row.m_comment = comment;
+        row.m_isFolder = true;
+        return row;
+    };
+    model.Show(ParseColumnLayout("Name(W18),Comment(W23)"),
+               {entry("beta", "a"), entry("Alpha", "c"), entry("gamma", "b")});
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), "a");
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+    model.sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(RowNames(model), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    model.sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(RowNames(model), (std::vector<std::string>{"beta", "gamma", "Alpha"}));
 }
 
 TEST(FileListModel, RenameGoesToTheOwnerAndChangesNothingByItself) {

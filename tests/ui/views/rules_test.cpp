@@ -210,6 +210,11 @@ TEST(DropRules, WhatMayBeDragged) {
     EXPECT_FALSE(CanDragTreeNode(kImageMyComputer, kImageDesktop, false));
     EXPECT_TRUE(CanDragTreeNode(kImageFolder, kImageFixedDrive, false));
     EXPECT_TRUE(CanDragTreeNode(kImageFolder, kImageMyDocument, false));
+    // The entries of the network neighbourhood stay; a folder inside a share may go.
+    EXPECT_FALSE(CanDragTreeNode(kImageServer, kImageNetNeighbor, false));
+    EXPECT_FALSE(CanDragTreeNode(kImageShare, kImageServer, false));
+    EXPECT_FALSE(CanDragTreeNode(kImageShareFolder, kImageShare, false));
+    EXPECT_TRUE(CanDragTreeNode(kImageFolder, kImageShareFolder, false));
 
     EXPECT_TRUE(CanDragListRows({kImageFile, kImageFolder}, true));
     EXPECT_FALSE(CanDragListRows({kImageFile}, false));
