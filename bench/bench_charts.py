@@ -118,7 +118,7 @@ set arrow from 1, graph 0 to 1, graph 1 nohead dashtype 2 lw 2 lc rgb '#202020'
 clamp(x) = x < 0.06 ? 0.06 : (x > 16 ? 16 : x)
 plot '{data}' using (1):0:(clamp($2) < 1 ? clamp($2) : 1):(clamp($2) < 1 ? 1 : clamp($2)):($0 - 0.35):($0 + 0.35):3:ytic(1) \\
      with boxxyerror lc rgb variable notitle, \\
-     '' using (clamp($2)):0:4 with labels left offset 1,0 font ',9' notitle
+     '' using (clamp($2) > 1 ? clamp($2) : 1):0:4 with labels left offset 1,0 font ',9' notitle
 """
     run_gnuplot(script, png)
     data.unlink(missing_ok=True)
