@@ -67,9 +67,16 @@ class Pc:
         except OSError:
             pass
 
+    def memory_mb(self):
+        """Resident memory now."""
+        return self._status_mb("VmRSS:")
+
     def peak_memory_mb(self):
+        return self._status_mb("VmHWM:")
+
+    def _status_mb(self, field):
         for line in Path(f"/proc/{self.pid()}/status").read_text().splitlines():
-            if line.startswith("VmHWM:"):
+            if line.startswith(field):
                 return int(line.split()[1]) / 1024.0
         return 0.0
 

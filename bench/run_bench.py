@@ -7,8 +7,12 @@ for the big file and the small files, cp -r into a pontixctl mount) and cp -r / 
 the same data on the same machine, several times each. Then the explorer window's
 responsiveness (bench/explorer_bench.cpp): the longest stall of its event loop while it pastes
 a 1 GiB file at the usb2 rate, and the time until a folder of 10,000 files of the other PC is
-painted in its details view. Prints a table and writes it as CSV and a PNG chart to
-bench/results/.
+painted in its details view. Also an idle linked pair (CPU per program and the first answer
+after the idle spell) and the memory a large listing leaves behind. Prints a table and every
+goal with its figure and "met" or "missed", and writes the CSV, a chart of the cases (one panel
+each) and a chart of the goals to bench/results/.
+
+--quick (or BENCH_QUICK=1) runs smaller data sets in a few minutes; --only runs some cases.
 """
 
 import argparse
@@ -25,6 +29,8 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from bench_charts import write_goal_chart, write_panels  # noqa: E402
+from bench_goals import judge, print_goals  # noqa: E402
 from pontix_pair import Pair, remove_tree  # noqa: E402
 
 USB2_RATE = 53.248e6  # bytes/s: 13 packets of 512 bytes per 125 us microframe
@@ -44,32 +50,40 @@ def make_file(path: Path, size: int, rng: random.Random):
             block = block[1:] + block[:1]
 
 
-def make_cases(data: Path, quick: bool):
-    rng = random.Random(20261215)
+CASES = ("big-file", "small-files", "mixed-tree", "listing", "idle", "memory", "explorer")
+
+
+def make_cases(data: Path, quick: bool, only=CASES):
+    """The data sets of the transfer cases in `only`; each has its own random sequence, so a
+    case's data is the same whichever others run."""
     cases = []
+    if "big-file" in only:
+        rng = random.Random(20261215)
+        big = data / "big"
+        make_file(big / "one.bin", (128 if quick else 1024) << 20, rng)
+        cases.append(("big-file", big))
 
-    big = data / "big"
-    big_size = (128 if quick else 1024) << 20
-    make_file(big / "one.bin", big_size, rng)
-    cases.append(("big-file", big))
+    if "small-files" in only:
+        rng = random.Random(20261216)
+        small = data / "small"
+        folders, per_folder = (10, 100) if quick else (100, 100)
+        for f in range(folders):
+            for i in range(per_folder):
+                path = small / f"d{f:03d}" / f"f{i:03d}.dat"
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_bytes(rng.randbytes(4096))
+        cases.append(("small-files", small))
 
-    small = data / "small"
-    folders, per_folder = (10, 100) if quick else (100, 100)
-    for f in range(folders):
-        for i in range(per_folder):
-            path = small / f"d{f:03d}" / f"f{i:03d}.dat"
+    if "mixed-tree" in only:
+        rng = random.Random(20261217)
+        mixed = data / "mixed"
+        for i in range(1 if quick else 3):
+            make_file(mixed / "large" / f"big{i}.bin", (24 if quick else 110) << 20, rng)
+        for i in range(300 if quick else 2000):
+            path = mixed / f"s{i % 20:02d}" / f"n{i:04d}.dat"
             path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_bytes(rng.randbytes(4096))
-    cases.append(("small-files", small))
-
-    mixed = data / "mixed"
-    for i in range(1 if quick else 3):
-        make_file(mixed / "large" / f"big{i}.bin", (24 if quick else 110) << 20, rng)
-    for i in range(300 if quick else 2000):
-        path = mixed / f"s{i % 20:02d}" / f"n{i:04d}.dat"
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(rng.randbytes(rng.randrange(0, 64 << 10)))
-    cases.append(("mixed-tree", mixed))
+            path.write_bytes(rng.randbytes(rng.randrange(0, 64 << 10)))
+        cases.append(("mixed-tree", mixed))
     return cases
 
 
@@ -260,14 +274,74 @@ def measure_listing(pair: Pair, runs: int, rate: str, entries: int):
     return row
 
 
+def answer_ms(pair: Pair, folder: str):
+    """The time from pontixctl's request for a small remote listing to its answer."""
+    seconds, _ = run_timed([str(pair.ctl_program), "ls", windows_path(folder)], env=pair.a.env())
+    return seconds * 1000
+
+
+def longest_frame_wait_ms(pair: Pair):
+    """The longest time a frame waited in the bridge, from one PC's write to the other's
+    read, since the last call (the bridge's "waits" command)."""
+    longest = 0.0
+    for line in pair.control("waits").splitlines():
+        if "frame wait:" in line:
+            longest = max(longest, float(line.split("longest")[1].split()[0]) / 1000)
+    return longest
+
+
 def measure_idle(pair: Pair, seconds: float, rate: str):
-    a0, b0 = pair.a.cpu_seconds(), pair.b.cpu_seconds()
-    time.sleep(seconds)
-    row = make_row("idle", rate, "linked pair", [seconds], 0, 0,
-                   [pair.a.cpu_seconds() - a0], [pair.b.cpu_seconds() - b0], [0],
+    """CPU of each program over an idle spell, and the first frames after it: the request of
+    a small remote listing and its answer. The frame figure is the longest wait of those frames
+    in the bridge (the receiving PC must ask the bridge before it reads); the answer figures
+    are pontixctl's whole request after the spell and on a link just used."""
+    folder = pair.b.drive_c / "tiny"
+    folder.mkdir(exist_ok=True)
+    (folder / "one.txt").write_text("1")
+    busy = statistics.median(answer_ms(pair, "tiny") for _ in range(5))
+    first, frame_waits = [], []
+    for _ in range(3 if seconds >= 30 else 2):
+        a0, b0 = pair.a.cpu_seconds(), pair.b.cpu_seconds()
+        time.sleep(seconds)
+        cpu_a, cpu_b = pair.a.cpu_seconds() - a0, pair.b.cpu_seconds() - b0
+        longest_frame_wait_ms(pair)
+        first.append(answer_ms(pair, "tiny"))
+        frame_waits.append(longest_frame_wait_ms(pair))
+        if len(first) == 1:
+            cpu = (cpu_a, cpu_b)
+    row = make_row("idle", rate, "linked pair", [seconds], 0, 0, [cpu[0]], [cpu[1]], [0],
                    pair.a.peak_memory_mb(), pair.b.peak_memory_mb())
-    row["idle_core_share_a"] = round(row["cpu_a_s"] / seconds, 4)
-    row["idle_core_share_b"] = round(row["cpu_b_s"] / seconds, 4)
+    row["idle_core_share_a"] = round(cpu[0] / seconds, 4)
+    row["idle_core_share_b"] = round(cpu[1] / seconds, 4)
+    row["first_frame_ms"] = round(max(frame_waits), 1)
+    row["first_answer_ms"] = round(max(first), 1)
+    row["busy_answer_ms"] = round(busy, 1)
+    return row
+
+
+def measure_memory_after_listing(pair: Pair, rate: str, entries: int, idle_seconds: float):
+    """Resident memory of each program before a large listing, and after it plus an idle
+    spell: what the listing kept."""
+    folder = pair.b.drive_c / "listing"
+    if not folder.exists():
+        folder.mkdir(parents=True)
+        for i in range(entries):
+            (folder / f"entry{i:05d}.txt").touch()
+    before = (pair.a.memory_mb(), pair.b.memory_mb())
+    pair.a.reset_peak_memory()
+    pair.b.reset_peak_memory()
+    seconds, tool_cpu = run_timed([str(pair.ctl_program), "ls", windows_path("listing")],
+                                  env=pair.a.env())
+    time.sleep(idle_seconds)
+    after = (pair.a.memory_mb(), pair.b.memory_mb())
+    row = make_row("memory-after-listing", rate, f"ls {entries} + {idle_seconds:g} s idle",
+                   [seconds], entries, 0, [0], [0], [tool_cpu], pair.a.peak_memory_mb(),
+                   pair.b.peak_memory_mb())
+    row["files_s"] = ""
+    row["mem_start_a_mb"], row["mem_start_b_mb"] = round(before[0], 1), round(before[1], 1)
+    row["mem_end_a_mb"], row["mem_end_b_mb"] = round(after[0], 1), round(after[1], 1)
+    row["mem_kept_a_mb"] = round(after[0] - before[0], 1)
+    row["mem_kept_b_mb"] = round(after[1] - before[1], 1)
     return row
 
 
@@ -313,7 +387,9 @@ def measure_explorer(build: Path, quick: bool):
 
 COLUMNS = ["case", "rate", "tool", "runs", "median_s", "mb_s", "files_s", "link_utilisation",
            "peak_mem_a_mb", "peak_mem_b_mb", "cpu_a_s", "cpu_b_s", "cpu_tool_s", "vs_cp",
-           "vs_rsync", "idle_core_share_a", "idle_core_share_b", "longest_stall_ms"]
+           "vs_rsync", "idle_core_share_a", "idle_core_share_b", "first_frame_ms",
+           "first_answer_ms", "busy_answer_ms", "mem_start_a_mb", "mem_start_b_mb", "mem_end_a_mb", "mem_end_b_mb",
+           "mem_kept_a_mb", "mem_kept_b_mb", "longest_stall_ms"]
 
 
 def add_ratios(rows):
@@ -329,40 +405,13 @@ def add_ratios(rows):
 def print_table(rows):
     shown = ["case", "rate", "tool", "median_s", "mb_s", "files_s", "link_utilisation",
              "peak_mem_a_mb", "peak_mem_b_mb", "cpu_a_s", "cpu_b_s", "vs_cp", "vs_rsync",
-             "longest_stall_ms"]
+             "longest_stall_ms", "idle_core_share_a", "idle_core_share_b", "first_frame_ms",
+             "first_answer_ms",
+             "busy_answer_ms", "mem_kept_a_mb", "mem_kept_b_mb"]
     widths = {c: max(len(c), *(len(str(r.get(c, ""))) for r in rows)) for c in shown}
     print("  ".join(c.ljust(widths[c]) for c in shown))
     for row in rows:
         print("  ".join(str(row.get(c, "")).ljust(widths[c]) for c in shown))
-
-
-def write_chart(rows, csv_path: Path):
-    data = csv_path.with_suffix(".dat")
-    png = csv_path.with_suffix(".png")
-    bars = [r for r in rows if r["mb_s"] != ""]
-    with open(data, "w") as out:
-        for r in bars:
-            label = f"{r['case']} {r['tool']}" + (f" ({r['rate']})" if r["rate"] != "-" else "")
-            out.write(f"\"{label}\" {r['mb_s']}\n")
-    script = f"""
-set terminal pngcairo size 1400,700 noenhanced
-set output '{png}'
-set style fill solid 0.7
-set boxwidth 0.7
-set ylabel 'MB/s'
-set xtics rotate by -40 font ',9'
-set grid ytics
-set title 'Pontix transfers against cp -r and rsync -a ({csv_path.stem})'
-plot '{data}' using 0:2:xtic(1) with boxes notitle
-"""
-    try:
-        subprocess.run(["gnuplot"], input=script, text=True, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    except (OSError, subprocess.CalledProcessError) as error:
-        print(f"bench: no chart ({error})", file=sys.stderr)
-    else:
-        print(f"bench: chart {png}")
-    data.unlink(missing_ok=True)
 
 
 def main():
@@ -371,7 +420,14 @@ def main():
     parser.add_argument("--quick", action="store_true", help="a reduced set (a few minutes)")
     parser.add_argument("--runs", type=int, default=0, help="repetitions per measurement")
     parser.add_argument("--results", default="bench/results", help="where the CSV and PNG go")
+    parser.add_argument("--only", default="",
+                        help="comma-separated cases to run (" + ", ".join(CASES) + ")")
     args = parser.parse_args()
+    args.quick = args.quick or os.environ.get("BENCH_QUICK", "0") not in ("", "0")
+    only = {c.strip() for c in args.only.split(",") if c.strip()} or set(CASES)
+    unknown = only - set(CASES)
+    if unknown:
+        parser.error("unknown cases: " + ", ".join(sorted(unknown)))
 
     build = Path(args.build).resolve()
     runs = args.runs or (1 if args.quick else 3)
@@ -382,7 +438,7 @@ def main():
         work = Path(temp)
         print("bench: making the data sets...", flush=True)
         data = work / "data"
-        cases = make_cases(data, args.quick)
+        cases = make_cases(data, args.quick, only)
         for case, source in cases:
             for tool in ("cp -r", "rsync -a"):
                 rows.append(measure_peer(tool, case, source, work, runs))
@@ -400,12 +456,23 @@ def main():
                     if case in ("big-file", "small-files"):
                         print(f"bench:   {case} cp -r into pontixctl mount", flush=True)
                         rows.append(measure_mount(pair, case, local, runs, rate))
-                rows.append(measure_listing(pair, 3 if args.quick else 10, rate,
-                                            2000 if args.quick else 10000))
-                rows.append(measure_idle(pair, 5 if args.quick else 30, rate))
-        rows.extend(measure_explorer(build, args.quick))
+                if "listing" in only:
+                    print("bench:   listing", flush=True)
+                    rows.append(measure_listing(pair, 3 if args.quick else 10, rate,
+                                                2000 if args.quick else 10000))
+                if "idle" in only:
+                    print("bench:   idle", flush=True)
+                    rows.append(measure_idle(pair, 10 if args.quick else 30, rate))
+                if "memory" in only:
+                    print("bench:   memory after a listing", flush=True)
+                    rows.append(measure_memory_after_listing(pair, rate, 10000,
+                                                             10 if args.quick else 30))
+        if "explorer" in only:
+            rows.extend(measure_explorer(build, args.quick))
     add_ratios(rows)
     print_table(rows)
+    verdicts = judge(rows)
+    print_goals(verdicts, args.quick)
     stamp = time.strftime("%Y%m%d-%H%M%S")
     csv_path = results / f"bench-{stamp}{'-quick' if args.quick else ''}.csv"
     with open(csv_path, "w", newline="") as out:
@@ -413,7 +480,8 @@ def main():
         writer.writeheader()
         writer.writerows(rows)
     print(f"bench: table {csv_path}")
-    write_chart(rows, csv_path)
+    write_panels(rows, csv_path.with_suffix(".png"))
+    write_goal_chart(verdicts, csv_path.with_name(csv_path.stem + "-goals.png"))
 
 
 if __name__ == "__main__":

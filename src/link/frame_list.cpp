@@ -6,19 +6,30 @@
 namespace pontix {
 
 void FrameList::PushBack(FramePtr frame) {
-    std::lock_guard lock(m_lock);
-    m_frames.push_back(std::move(frame));
+    {
+        std::lock_guard lock(m_lock);
+        m_frames.push_back(std::move(frame));
+    }
+    Wake();
 }
 
 void FrameList::PushFront(FramePtr frame) {
-    std::lock_guard lock(m_lock);
-    m_frames.push_front(std::move(frame));
+    {
+        std::lock_guard lock(m_lock);
+        m_frames.push_front(std::move(frame));
+    }
+    Wake();
 }
 
 void FrameList::PushFrontAll(FrameDeque frames) {
-    std::lock_guard lock(m_lock);
-    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-        m_frames.push_front(std::move(*it));
+    if (frames.empty())
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+            m_frames.push_front(std::move(*it));
+    }
+    Wake();
 }
 
 FramePtr FrameList::PopFront() {

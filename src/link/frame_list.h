@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/frame.h"
+#include "platform/sync.h"
 
 #include <atomic>
 #include <cstddef>
@@ -19,9 +20,14 @@ struct Frame {
 using FramePtr = std::unique_ptr<Frame>;
 using FrameDeque = std::deque<FramePtr>;
 
-// A list of frames with its own lock, oldest first.
+// A list of frames with its own lock, oldest first. A list given a wake event sets it
+// whenever frames join, so the thread that empties the list can sleep until there is work.
 class FrameList {
 public:
+    explicit FrameList(platform::Event* wake = nullptr) : m_wake(wake) {}
+    FrameList(const FrameList&) = delete;
+    FrameList& operator=(const FrameList&) = delete;
+
     void PushBack(FramePtr frame);
     void PushFront(FramePtr frame);
     // Puts the frames at the head, keeping their order.
@@ -33,6 +39,12 @@ public:
     void Clear();
 
 private:
+    void Wake() const {
+        if (m_wake != nullptr)
+            m_wake->Set();
+    }
+
+    platform::Event* const m_wake;
     mutable std::mutex m_lock;
     FrameDeque m_frames;
 };

@@ -58,6 +58,7 @@ std::string LinkTransport::LineName() const {
 }
 
 LinkTransport::StartResult LinkTransport::StartThreads() {
+    m_stopRequested.ResetEvent();
     m_state.runTxLine.store(true);
     m_state.runDeviceWatch.store(true);
     m_state.runRxData.store(true);
@@ -76,6 +77,9 @@ void LinkTransport::ClearRunFlags() {
     m_state.runTxFileData.store(false);
     m_state.runRxData.store(false);
     m_state.runTxLine.store(false);
+    m_stopRequested.Set();
+    m_queues.m_rxDataArrived.Set();
+    m_queues.m_txDataArrived.Set();
 }
 
 void LinkTransport::WaitThreads(std::chrono::milliseconds timeout) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/frame_list.h"
+#include "platform/sync.h"
 
 #include <atomic>
 #include <cstddef>
@@ -58,9 +59,15 @@ public:
         return m_framesReceived.load(std::memory_order_relaxed);
     }
 
-    FrameList m_lstTxData;      // frames waiting to be written, oldest first
-    RecycleList m_lstTxRecycle; // free transmit buffers
-    FrameList m_lstRxData;      // frames read from the bridge, waiting for the receive thread
+    // Set whenever frames join the transmit or the receive queue: the transmit line and the
+    // receive thread sleep on them instead of looking at their queue every millisecond.
+    platform::Event m_txDataArrived{platform::Event::Reset::Auto};
+    platform::Event m_rxDataArrived{platform::Event::Reset::Auto};
+
+    FrameList m_lstTxData{&m_txDataArrived}; // frames waiting to be written, oldest first
+    RecycleList m_lstTxRecycle;              // free transmit buffers
+    // Frames read from the bridge, waiting for the receive thread.
+    FrameList m_lstRxData{&m_rxDataArrived};
     RecycleList m_lstRxRecycle; // free receive buffers
     // The last frame written, kept until the bridge confirms it; only the transmit-line
     // thread touches it while the link runs.

@@ -51,7 +51,8 @@ private:
 // The connection state the link threads and the main thread share.
 struct LinkState {
     static constexpr std::uint32_t kBatchLimit = 448;
-    static constexpr std::size_t kRxQueueLimit = 500;
+    // Frames read and not yet dispatched; beyond it the bridge keeps them (16 MB here).
+    static constexpr std::size_t kRxQueueLimit = 256;
 
     // Run flags: clearing one is the only stop request for its thread.
     std::atomic<bool> runTxLine{true};

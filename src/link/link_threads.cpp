@@ -24,6 +24,19 @@ constexpr int kMaxResendRequests = 5;
 // bridge that keeps failing cannot hold the transmit line in one batch for ever.
 constexpr int kMaxFailedReadsPerBatch = 16;
 constexpr std::uint16_t kBlockSize = 512;
+// An idle link is asked for its state at this pace once it has been still for kFastPaceMs;
+// busy, it is asked after every millisecond. The pace bounds how long a frame of the other
+// PC waits in the bridge after a still spell, and is far inside the bridge's own link
+// time-out (seconds) and the half second of idle answers that counts as link down.
+constexpr unsigned kQuietPollMs = 15;
+constexpr unsigned kFastPaceMs = 200;
+// The device watch's full pass: drive mask and transfer indicator.
+constexpr unsigned kDeviceWatchPassMs = 1001;
+// Idle passes of the receive thread (300 ms apart) after which the link's kept buffers and
+// the heap's free pages go back to the system: about a second after the last frame, and again
+// ten seconds on for what the kernels and the pipe clients freed later.
+constexpr int kFirstReleasePass = 4;
+constexpr int kSecondReleasePass = 32;
 
 bool IsLinkDownCode(std::uint16_t code) {
     return code == 10 || code == 11 || code == st::kLinkDown;
@@ -34,6 +47,17 @@ bool IsLinkDownCode(std::uint16_t code) {
 void LinkTransport::SleepMs(unsigned ms) {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void LinkTransport::WaitForWork(unsigned ms) {
+    if (ms > 0)
+        m_queues.m_txDataArrived.Wait(ms);
+}
+
+unsigned LinkTransport::QuietSleepMs(unsigned busyMs) const {
+    if (platform::TicksBetween(m_line.lastTraffic, platform::TickCount()) < kFastPaceMs)
+        return busyMs;
+    return std::max(busyMs, kQuietPollMs);
 }
 
 void LinkTransport::SetTransferActive(bool active) {
@@ -156,7 +180,10 @@ std::uint16_t LinkTransport::ReceiveBatch(LinkEngine& engine, std::uint32_t fram
             m_lastFrameRead = ReadFrameHeader(buffer->bytes);
             buffer->length = kFrameSize;
             m_rx.QueueReceivedFrame(std::move(buffer));
-            if (--frames == 0 || m_state.readStop.load())
+            // A full receive queue leaves the rest in the bridge until the receive thread
+            // catches up: each frame held here is 64 KB of memory.
+            if (--frames == 0 || m_state.readStop.load() ||
+                m_queues.m_lstRxData.Size() > LinkState::kRxQueueLimit)
                 break;
             continue;
         }
@@ -271,6 +298,7 @@ void LinkTransport::TxLinePass() {
         return;
     }
     if (s == LineState::Send) {
+        m_line.lastTraffic = platform::TickCount();
         const std::uint16_t result = SendBatch(*engine, announce);
         s = LineState::Poll;
         if (result == st::kLinkDown) {
@@ -289,6 +317,7 @@ void LinkTransport::TxLinePass() {
         return;
     }
     if (s == LineState::Receive) {
+        m_line.lastTraffic = platform::TickCount();
         const std::uint16_t result = ReceiveBatch(*engine, receive);
         retries = 0;
         s = LineState::Poll;
@@ -380,6 +409,8 @@ void LinkTransport::TxLinePass() {
         platform::TicksBetween(m_line.idleStart, platform::TickCount()) > kIdleTooLongMs;
 
     std::uint16_t result = 0;
+    // Nothing moves: the sleep ends early when frames are queued here.
+    bool quiet = false;
     switch (t) {
     case 0:
     case 8:
@@ -392,6 +423,7 @@ void LinkTransport::TxLinePass() {
         } else {
             result = st::kIdle;
             sleepMs = 10;
+            quiet = true;
         }
         break;
     case 2:
@@ -407,10 +439,12 @@ void LinkTransport::TxLinePass() {
             // stay clear for good, and the login would never be sent.
             m_state.peerPresent.store(1);
             result = 0;
+            sleepMs = QuietSleepMs(1);
+            quiet = true;
         } else {
             result = st::kNotBridgeMode;
+            sleepMs = 1;
         }
-        sleepMs = 1;
         break;
     case 5:
         // Frames from the other PC show its program is there (see state 4); while they
@@ -459,6 +493,7 @@ void LinkTransport::TxLinePass() {
             s = LineState::Poll;
             retries = 0;
             sleepMs = 50;
+            quiet = true;
         }
         break;
     case 9:
@@ -512,7 +547,12 @@ void LinkTransport::TxLinePass() {
     } else if (result != st::kFramesAccepted) {
         PostLinkEvent(result);
     }
-    SleepMs(sleepMs);
+    if (quiet) {
+        WaitForWork(sleepMs);
+    } else {
+        m_line.lastTraffic = platform::TickCount();
+        SleepMs(sleepMs);
+    }
 }
 
 void LinkTransport::PostLinkEvent(std::uint16_t result) {
@@ -564,9 +604,12 @@ void LinkTransport::ThreadZev() {
     std::uint32_t mask = m_provider.LogicalDriveMask();
     std::uint32_t lastFullPass = platform::TickCount();
     while (m_state.runDeviceWatch.load()) {
-        SleepMs(50);
-        if (platform::TicksBetween(lastFullPass, platform::TickCount()) < 1001)
+        // Asleep until the next full pass; a stop request wakes it.
+        const std::uint32_t since = platform::TicksBetween(lastFullPass, platform::TickCount());
+        if (since < kDeviceWatchPassMs) {
+            m_stopRequested.Wait(kDeviceWatchPassMs - since);
             continue;
+        }
         lastFullPass = platform::TickCount();
         const std::uint32_t now = m_provider.LogicalDriveMask();
         if (now != mask) {
@@ -602,17 +645,28 @@ void LinkTransport::UpdateTransferIndicator() {
 }
 
 void LinkTransport::ThreadZevRxData() {
+    int stillPasses = 0;
     while (m_state.runRxData.load()) {
         unsigned nextPassMs = 4;
         if (m_rx.ProcessReceivedFrames(m_state.runRxData) == 0) {
             m_rx.TrimWhenIdle();
             nextPassMs = 300;
+            // Still: nothing read, nothing to write, no batch running.
+            const bool still = m_queues.m_lstTxData.Size() == 0 && !m_state.transferActive.load();
+            stillPasses = still ? stillPasses + 1 : 0;
+            if (stillPasses == kFirstReleasePass || stillPasses == kSecondReleasePass)
+                m_rx.ReleaseWhenStill();
+        } else {
+            stillPasses = 0;
         }
+        // Asleep until the next pass is due or frames arrive, whichever comes first.
         const std::uint32_t passEnd = platform::TickCount();
-        while (m_state.runRxData.load() &&
-               platform::TicksBetween(passEnd, platform::TickCount()) < nextPassMs &&
-               m_queues.m_lstRxData.Size() == 0)
-            SleepMs(2);
+        while (m_state.runRxData.load() && m_queues.m_lstRxData.Size() == 0) {
+            const std::uint32_t waited = platform::TicksBetween(passEnd, platform::TickCount());
+            if (waited >= nextPassMs)
+                break;
+            m_queues.m_rxDataArrived.Wait(nextPassMs - waited);
+        }
     }
     PX_TRACE(m_trace, TraceChannel::General, "ThreadZevRxData terminate!");
 }
@@ -625,7 +679,10 @@ void LinkTransport::ThreadZevTxFileData() {
             const auto length = m_hooks.FillTxQueue(limit);
             due = platform::TickCount() + (length && *length <= limit ? 10 : 500);
         }
-        SleepMs(10);
+        // Asleep until the next refill is due; a stop request wakes it.
+        const auto left = static_cast<std::int32_t>(due - platform::TickCount());
+        if (left > 0)
+            m_stopRequested.Wait(static_cast<std::uint32_t>(left));
     }
     m_queues.m_lstTxRecycle.Clear();
     PX_TRACE(m_trace, TraceChannel::General, "ThreadZevTxFileData terminate!");

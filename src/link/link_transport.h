@@ -9,6 +9,7 @@
 #include "link/link_state.h"
 #include "link/rx_dispatcher.h"
 #include "link/worker_thread.h"
+#include "platform/sync.h"
 
 #include <chrono>
 #include <cstdint>
@@ -97,6 +98,9 @@ private:
         std::uint16_t holdTimeOut = 1600;
         // The link event this thread posted last.
         std::optional<std::uint16_t> lastEventPosted;
+        // The tick of the last pass that moved frames or saw the bridge busy; the quiet
+        // pace starts a while after it.
+        std::uint32_t lastTraffic = 0;
     };
 
     std::uint16_t SendBatch(LinkEngine& engine, std::uint32_t& frames);
@@ -119,6 +123,11 @@ private:
     void LinkDownInBatch();
     void PostLinkEvent(std::uint16_t result);
     static void SleepMs(unsigned ms);
+    // The sleep of a pass that found nothing to do: frames queued meanwhile end it at once.
+    void WaitForWork(unsigned ms);
+    // The sleep after a pass whose only news was that the other PC is there: the pass's own
+    // short sleep while the link was busy lately, the quiet pace once it has been still.
+    unsigned QuietSleepMs(unsigned busyMs) const;
 
     Trace& m_trace;
     MainThreadMailbox& m_mailbox;
@@ -146,6 +155,9 @@ private:
 
     // Device-watch thread: the indicator as shown.
     std::atomic<bool> m_indicatorBusy{false};
+
+    // Set when the run flags are cleared: the threads that sleep long wake for it.
+    platform::Event m_stopRequested{platform::Event::Reset::Manual};
 
     WorkerThread m_txLine;
     WorkerThread m_deviceWatch;

@@ -32,10 +32,12 @@ void CRxBufferPool::Return(MessageBuffer buffer) {
         m_pool.push_back(std::move(buffer));
 }
 
-void CRxBufferPool::Trim() {
+void CRxBufferPool::Trim(std::size_t keep) {
     std::vector<MessageBuffer> dropped;
     std::lock_guard lock(m_lock);
-    while (m_pool.size() > 1) {
+    if (keep == 0)
+        m_largest = 0; // the next message sets the size again
+    while (m_pool.size() > keep) {
         dropped.push_back(std::move(m_pool.back()));
         m_pool.pop_back();
     }

@@ -22,8 +22,8 @@ public:
     // A buffer of at least `size` bytes.
     MessageBuffer Get(std::size_t size);
     void Return(MessageBuffer buffer);
-    // Keeps one buffer (the receive side is idle).
-    void Trim();
+    // Keeps at most `keep` buffers (the receive side is idle).
+    void Trim(std::size_t keep = 1);
 
     std::size_t PooledCount() const;
 

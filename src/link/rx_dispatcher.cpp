@@ -1,5 +1,7 @@
 #include "link/rx_dispatcher.h"
 
+#include "platform/free_memory.h"
+
 #include <thread>
 #include <utility>
 
@@ -158,6 +160,14 @@ void RxDispatcher::TrimWhenIdle() {
     m_bufferPool.Trim();
     m_sessions.TrimChunkPool();
     m_sessions.DropStaleSessions();
+}
+
+void RxDispatcher::ReleaseWhenStill() {
+    TrimWhenIdle();
+    m_queues.m_lstTxRecycle.Clear();
+    m_bufferPool.Trim(0);
+    m_sessions.TrimChunkPool(0);
+    platform::ReturnFreeMemory();
 }
 
 } // namespace pontix

@@ -53,6 +53,9 @@ public:
 
     // The receive side found nothing to do: give back memory held for the next burst.
     void TrimWhenIdle();
+    // The link has been still for a while: give back every buffer kept for reuse (the
+    // transmit side's too) and hand the freed memory back to the system.
+    void ReleaseWhenStill();
 
     // The frames the transmit line has read from the bridge and handed here (repeats the
     // engine drops never arrive).

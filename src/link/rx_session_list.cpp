@@ -170,9 +170,9 @@ bool CRxSessionList::TakeMessage(std::uint32_t sessionId, std::uint8_t* out, std
     return true;
 }
 
-void CRxSessionList::TrimChunkPool() {
-    if (m_chunkPool.size() > kChunkPoolIdleSize)
-        m_chunkPool.resize(kChunkPoolIdleSize);
+void CRxSessionList::TrimChunkPool(std::size_t keep) {
+    if (m_chunkPool.size() > keep)
+        m_chunkPool.resize(keep);
 }
 
 } // namespace pontix

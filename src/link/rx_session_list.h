@@ -53,7 +53,8 @@ public:
 
     // Drops sessions that have waited longer than the idle limit.
     void DropStaleSessions();
-    void TrimChunkPool();
+    // Keeps at most `keep` free chunk records.
+    void TrimChunkPool(std::size_t keep = kChunkPoolIdleSize);
 
     std::size_t SessionCount() const { return m_sessions.size(); }
     std::size_t ChunkPoolSize() const { return m_chunkPool.size(); }

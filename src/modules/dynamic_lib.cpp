@@ -163,6 +163,11 @@ void CDynamicLib::StartThread(std::function<void()> body, const std::string& nam
     m_thread = std::make_unique<platform::Thread>(name, std::move(body));
 }
 
+void CDynamicLib::RequestStop() {
+    m_stop.store(true);
+    m_stopRequested.Set();
+}
+
 void CDynamicLib::Destroy() {
     m_deleting.store(true);
     {
@@ -171,7 +176,7 @@ void CDynamicLib::Destroy() {
     }
     bool threadEnded = true;
     if (m_thread) {
-        m_stop.store(true);
+        RequestStop();
         threadEnded = m_thread->WaitExit(kThreadWaitMs);
         m_thread.reset();
     }

@@ -5,6 +5,7 @@
 // outlives its wait at unloading still holds a live object.
 
 #include "platform/dynamic_library.h"
+#include "platform/sync.h"
 #include "platform/thread.h"
 #include "platform/version.h"
 
@@ -57,6 +58,11 @@ public:
 
     void StartThread(std::function<void()> body, const std::string& name);
 
+    // Sets the stop flag and wakes the module's thread from its wait.
+    void RequestStop();
+    // The module thread's sleep until its next poll is due; a stop request ends it early.
+    void WaitForStop(std::uint32_t ms) { m_stopRequested.Wait(ms); }
+
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_deleting{false};
     std::atomic<std::uint8_t> m_updateMark{0};
@@ -75,6 +81,7 @@ private:
 
     ModulePathResolver m_resolve;
     std::atomic<std::uint16_t> m_moduleId{0};
+    platform::Event m_stopRequested{platform::Event::Reset::Manual};
 
     mutable std::mutex m_stateLock; // names, version, menu text, library
     platform::VersionQuad m_version{0, 0, 0, 0};

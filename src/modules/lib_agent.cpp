@@ -138,16 +138,23 @@ void CLibAgent::ThreadBody(std::uint16_t registration) {
     auto lastPoll = std::chrono::steady_clock::now() - std::chrono::hours(1);
     while (!module->m_stop.load() && RegistrationExists(registration)) {
         const auto now = std::chrono::steady_clock::now();
-        if (now - lastPoll >= std::chrono::milliseconds(backoff.IntervalMs())) {
-            lastPoll = now;
-            std::string text;
-            const bool produced = module->PollOutput(text);
-            if (produced && m_events)
-                m_events->HandleLibData(name, text);
-            const bool moreInput = module->DeliverInput();
-            backoff.Record(produced || moreInput);
+        const auto interval = std::chrono::milliseconds(backoff.IntervalMs());
+        if (now - lastPoll < interval) {
+            // Asleep until the poll is due: an idle module costs one wake every half second,
+            // not one every 5 ms.
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(interval - (now - lastPoll));
+            module->WaitForStop(static_cast<std::uint32_t>(left.count()));
+            continue;
         }
-        SleepMs(5);
+        lastPoll = now;
+        std::string text;
+        const bool produced = module->PollOutput(text);
+        if (produced && m_events)
+            m_events->HandleLibData(name, text);
+        const bool moreInput = module->DeliverInput();
+        backoff.Record(produced || moreInput);
+        SleepMs(PollBackoff::kBusyMs);
     }
 }
 
@@ -188,7 +195,7 @@ void CLibAgent::FreeLib(const std::string& fileName) {
         module = *at;
         m_modules.erase(at);
     }
-    module->m_stop.store(true);
+    module->RequestStop();
     module->Destroy();
 }
 
@@ -203,7 +210,7 @@ void CLibAgent::FreeAll(std::uint32_t pauseMs) {
     }
     if (!modules.empty()) {
         for (const auto& module : modules)
-            module->m_stop.store(true);
+            module->RequestStop();
         if (pauseMs != 0)
             SleepMs(pauseMs);
         for (const auto& module : modules)

@@ -37,7 +37,7 @@ constexpr std::size_t kSmallFilesPerPause = 50;
 TxFileKernel::TxFileKernel(Trace& trace, LinkQueues& queues, LinkState& state, TransferTable& table,
                            TransferFileStore& store, TxFileEvents& events)
     : m_trace(trace), m_queues(queues), m_state(state), m_table(table), m_store(store),
-      m_events(events), m_sendBuffer(kMaxDataBlockMessage), m_sweeper(store) {}
+      m_events(events), m_sweeper(store) {}
 
 PeerMode TxFileKernel::Mode() const {
     return PeerModeFromOsClass(ModeBitsOf(static_cast<PeerMode>(m_state.peerMode.load())));
@@ -324,8 +324,10 @@ std::optional<std::size_t> TxFileKernel::GenerateLocked(std::size_t targetDepth)
     NestingCount nesting(m_nesting);
     {
         std::scoped_lock lock(m_txFileLock, m_smallLock);
-        if (m_lstTxFile.empty() && m_lstSmallTxFile.empty())
+        if (m_lstTxFile.empty() && m_lstSmallTxFile.empty()) {
+            m_sendBuffer.reset();
             return std::nullopt;
+        }
     }
     // Checked before each block too: the transmit-file-data thread asks every 10 ms, and a
     // block per call regardless of the depth would pile frames up to the queue limit.
@@ -386,7 +388,9 @@ std::optional<std::size_t> TxFileKernel::GenerateLocked(std::size_t targetDepth)
 }
 
 TxFileKernel::BlockOutcome TxFileKernel::SendNextBlock(FileObject& file, std::uint32_t& error) {
-    std::span<std::uint8_t> buffer(m_sendBuffer);
+    if (!m_sendBuffer)
+        m_sendBuffer.reset(new std::uint8_t[kMaxDataBlockMessage]);
+    const std::span<std::uint8_t> buffer(m_sendBuffer.get(), kMaxDataBlockMessage);
     const auto read = file.ReadNextBlock(buffer.subspan(kDataBlockHeadSize));
     if (read.m_error != 0) {
         error = read.m_error;

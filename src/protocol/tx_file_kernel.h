@@ -174,7 +174,9 @@ private:
     TxFileEvents& m_events;
 
     std::mutex m_generateLock; // guards m_sendBuffer
-    Bytes m_sendBuffer;        // one block message, reused
+    // One block message, reused while files flow and given back when none is left: 8 MB
+    // that an idle program need not hold.
+    std::unique_ptr<std::uint8_t[]> m_sendBuffer;
     std::atomic<int> m_nesting{0};
 
     std::mutex m_batchLock; // guards m_smallBuffer

@@ -221,6 +221,8 @@ std::string BridgeServer::ControlLine(std::string_view line) {
         break;
     case Verb::Stats:
         return "OK\n" + m_simulator.StatsText();
+    case Verb::Waits:
+        return "OK\n" + m_simulator.TakeFrameWaitsText();
     case Verb::Help:
         return std::string("OK\n") + ControlHelpText();
     }

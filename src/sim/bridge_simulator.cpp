@@ -200,6 +200,18 @@ std::string BridgeSimulator::StatsText() {
     return text.str();
 }
 
+std::string BridgeSimulator::TakeFrameWaitsText() {
+    std::lock_guard lock(m_lock);
+    std::ostringstream text;
+    for (int port = 0; port < 2; ++port) {
+        PortStats& s = m_ports[port].stats;
+        text << "port " << char('A' + port) << " frame wait: last " << s.lastFrameWaitUs
+             << " us, longest " << s.longestFrameWaitUs << " us\n";
+        s.longestFrameWaitUs = 0;
+    }
+    return text.str();
+}
+
 void BridgeSimulator::Refresh(int port, Clock::time_point now) {
     Port& p = m_ports[port];
     if (!p.plugged && p.replugTimed && now >= p.replugAt) {
@@ -450,6 +462,7 @@ void BridgeSimulator::FrameWrite(int port, std::vector<uint8_t>& data, Outcome& 
     }
     frame.swap(data);
     m_queues[other].push_back(std::move(frame));
+    m_queuedAt[other].push_back(Clock::now());
     finish(0);
 }
 
@@ -499,6 +512,14 @@ void BridgeSimulator::FrameRead(int port, std::vector<uint8_t>& data, Outcome& o
             m_spare.push_back(std::move(data));
         data = std::move(queue.front());
         queue.pop_front();
+        if (!m_queuedAt[port].empty()) {
+            const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
+                Clock::now() - m_queuedAt[port].front());
+            m_queuedAt[port].pop_front();
+            p.stats.lastFrameWaitUs = static_cast<uint64_t>(waited.count());
+            p.stats.longestFrameWaitUs =
+                std::max(p.stats.longestFrameWaitUs, p.stats.lastFrameWaitUs);
+        }
         p.lastServed = data;
         ++p.stats.framesRead;
         p.stats.bytesRead += kFrameSize;

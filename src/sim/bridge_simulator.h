@@ -40,6 +40,10 @@ struct PortStats {
     uint32_t cdDescribedBlocks = 0;
     uint64_t cdUploadedBlocks = 0;
     uint64_t cdUploadedByteSum = 0;
+    // How long frames for this port waited in the bridge, from the other port's write to
+    // this port's read: the last one, and the longest since the waits were last taken.
+    uint64_t lastFrameWaitUs = 0;
+    uint64_t longestFrameWaitUs = 0;
 };
 
 // The bridge firmware model: two ports, A (site 0) and B (site 1), a bounded queue of
@@ -88,6 +92,8 @@ public:
     uint32_t LinkTimeoutMs(int port);
     PortStats Stats(int port);
     std::string StatsText();
+    // The frame waits of both ports; the longest waits start again from zero.
+    std::string TakeFrameWaitsText();
 
 private:
     struct Indication {
@@ -142,6 +148,7 @@ private:
     SimulatorConfig m_config;
     Port m_ports[2];
     std::deque<std::vector<uint8_t>> m_queues[2]; // frames waiting for port i
+    std::deque<Clock::time_point> m_queuedAt[2];  // when each of them entered the bridge
     std::vector<Fault> m_faults;
     std::vector<std::vector<uint8_t>> m_spare;
 };

@@ -64,6 +64,8 @@ const char* ControlHelpText() {
            "  indicate A|B STATE [B1..B6]  queue a state answer (2, 3, 9, 10 or 11) for a port\n"
            "  rate usb2|unlimited|BYTES_PER_S  change the bus speed\n"
            "  stats                   print the counters\n"
+           "  waits                   print how long frames waited in the bridge (the\n"
+           "                          longest since the last waits, then starts again)\n"
            "  help                    this list\n";
 }
 
@@ -90,12 +92,13 @@ std::optional<ControlCommand> ParseControlLine(std::string_view line, std::strin
             return std::nullopt;
         command.verb = ControlCommand::Verb::Fault;
         command.fault = *spec;
-    } else if (verb == "clear-faults" || verb == "stats" || verb == "help") {
+    } else if (verb == "clear-faults" || verb == "stats" || verb == "waits" || verb == "help") {
         if (!need(1, 1))
             return std::nullopt;
-        command.verb = verb == "stats"  ? ControlCommand::Verb::Stats
-                       : verb == "help" ? ControlCommand::Verb::Help
-                                        : ControlCommand::Verb::ClearFaults;
+        command.verb = verb == "stats"   ? ControlCommand::Verb::Stats
+                       : verb == "waits" ? ControlCommand::Verb::Waits
+                       : verb == "help"  ? ControlCommand::Verb::Help
+                                         : ControlCommand::Verb::ClearFaults;
     } else if (verb == "unplug" || verb == "replug") {
         if (!need(2, verb == "unplug" ? 3 : 2) || !PortOf(words[1], command.port) ||
             (words.size() == 3 &&

@@ -12,7 +12,18 @@ namespace pontix::sim {
 
 // One line of the simulator's control channel (control.sock).
 struct ControlCommand {
-    enum class Verb { Fault, ClearFaults, Unplug, Replug, Network, Indicate, Rate, Stats, Help };
+    enum class Verb {
+        Fault,
+        ClearFaults,
+        Unplug,
+        Replug,
+        Network,
+        Indicate,
+        Rate,
+        Stats,
+        Waits,
+        Help
+    };
     Verb verb = Verb::Help;
     int port = 0;
     bool on = false;

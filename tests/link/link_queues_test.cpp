@@ -178,5 +178,53 @@ TEST(FrameNumbers, ResetMakesTheNextFrameNumberOne) {
     EXPECT_EQ(queues.NextFrameNumber(), 1u);
 }
 
+// The transmit line and the receive thread sleep until their queue's event is set: every way
+// a frame joins a queue must set it, and nothing else may.
+TEST(QueueEvents, FramesJoiningAQueueSetItsEventOnly) {
+    using platform::WaitResult;
+    const std::uint8_t message[] = {0x05, 1, 2};
+    struct Case {
+        const char* what;
+        void (*join)(LinkQueues&, const std::uint8_t*, std::size_t);
+        bool txEvent, rxEvent;
+    };
+    const Case cases[] = {
+        {"message",
+         [](LinkQueues& q, const std::uint8_t* m, std::size_t n) { q.PutTxData(m, n, false); },
+         true, false},
+        {"message first",
+         [](LinkQueues& q, const std::uint8_t* m, std::size_t n) { q.PutTxDataFirst(m, n, true); },
+         true, false},
+        {"frame", [](LinkQueues& q, const std::uint8_t* m, std::size_t n) { q.PutTxFrame(m, n); },
+         true, false},
+        {"frame put back",
+         [](LinkQueues& q, const std::uint8_t*, std::size_t) {
+             q.m_lstTxData.PushFront(q.GetTxBuffer());
+         },
+         true, false},
+        {"frame read",
+         [](LinkQueues& q, const std::uint8_t*, std::size_t) {
+             q.m_lstRxData.PushBack(q.GetRxBuffer());
+         },
+         false, true},
+        {"frame jumping the queue",
+         [](LinkQueues& q, const std::uint8_t*, std::size_t) {
+             q.m_lstRxData.PushFront(q.GetRxBuffer());
+         },
+         false, true},
+        {"nothing put back",
+         [](LinkQueues& q, const std::uint8_t*, std::size_t) { q.m_lstTxData.PushFrontAll({}); },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        LinkQueues queues(1);
+        c.join(queues, message, sizeof message);
+        EXPECT_EQ(queues.m_txDataArrived.Wait(0) == WaitResult::Signalled, c.txEvent) << c.what;
+        EXPECT_EQ(queues.m_rxDataArrived.Wait(0) == WaitResult::Signalled, c.rxEvent) << c.what;
+        // Taken once: the next wait sleeps again.
+        EXPECT_EQ(queues.m_txDataArrived.Wait(0), WaitResult::Timeout) << c.what;
+    }
+}
+
 } // namespace
 } // namespace pontix

@@ -232,6 +232,30 @@ TEST_F(RxFixture, ImmediateCommandsBypassTheQueueAndCommand64JumpsIt) {
     EXPECT_EQ(receiver.LastFrameReceived(), 1u);
 }
 
+TEST_F(RxFixture, AStillLinkGivesBackEveryKeptBuffer) {
+    const auto answer = test::MakeMessage(0xA0, 300000, 3); // five frames
+    sender.PutTxData(answer.data(), answer.size(), false);
+    for (auto& frame : Sent()) {
+        Deliver(*frame);
+        receiver.ReturnTxBuffer(std::move(frame));
+    }
+    ASSERT_EQ(client.Count(), 1u);
+    rx.TrimWhenIdle();
+    EXPECT_GT(rx.Sessions().ChunkPoolSize(), 0u) << "a short pause keeps chunks for the next burst";
+    EXPECT_EQ(rx.BufferPool().PooledCount(), 1u);
+    EXPECT_GT(receiver.m_lstTxRecycle.Size(), 0u);
+    rx.ReleaseWhenStill();
+    EXPECT_EQ(rx.Sessions().ChunkPoolSize(), 0u);
+    EXPECT_EQ(rx.BufferPool().PooledCount(), 0u);
+    EXPECT_EQ(receiver.m_lstTxRecycle.Size(), 0u);
+    // Messages still arrive whole afterwards.
+    sender.PutTxData(answer.data(), answer.size(), false);
+    for (auto& frame : Sent())
+        Deliver(*frame);
+    ASSERT_EQ(client.Count(), 2u);
+    EXPECT_EQ(client.Packets()[1], answer);
+}
+
 TEST(RxBufferPool, BuffersGrowToTheLargestRequestAndTrimToOne) {
     CRxBufferPool pool;
     MessageBuffer small = pool.Get(100);
@@ -249,6 +273,9 @@ TEST(RxBufferPool, BuffersGrowToTheLargestRequestAndTrimToOne) {
     EXPECT_EQ(pool.PooledCount(), 2u);
     pool.Trim();
     EXPECT_EQ(pool.PooledCount(), 1u);
+    pool.Trim(0);
+    EXPECT_EQ(pool.PooledCount(), 0u);
+    EXPECT_GE(pool.Get(10).size, 10u);
 }
 
 } // namespace

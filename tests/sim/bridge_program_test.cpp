@@ -26,7 +26,7 @@ TEST(BridgeHelp, ExplainsEveryOptionAndControlCommand) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     for (const char* word : {"torn", "read-timeout", "repeat", "write-retry", "lost", "link-down",
                              "unplug", "usb2", "unlimited", "SIGTERM", "port=", "seed", "rate",
-                             "clear-faults", "replug", "network", "indicate", "stats"})
+                             "clear-faults", "replug", "network", "indicate", "stats", "waits"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     std::string error;
     EXPECT_TRUE(ParseBridgeOptions({"--help"}, error)->help);
@@ -50,8 +50,11 @@ TEST(BridgeControl, LinesAreParsedStrictly) {
     auto indicate = ParseControlLine("indicate A 11 0 0 0 1 0 8", error);
     ASSERT_TRUE(indicate) << error;
     EXPECT_EQ(indicate->arguments[5], 8);
+    auto waits = ParseControlLine("waits", error);
+    ASSERT_TRUE(waits) << error;
+    EXPECT_EQ(waits->verb, ControlCommand::Verb::Waits);
     for (const char* bad : {"", "unplug C", "network A maybe", "indicate A 4", "indicate A 2 256",
-                            "rate 0", "fault", "stats now", "reboot"})
+                            "rate 0", "fault", "stats now", "waits A", "reboot"})
         EXPECT_FALSE(ParseControlLine(bad, error)) << bad;
 }
 
@@ -78,6 +81,10 @@ TEST(BridgeProgram, ServesPortsTakesControlAndEndsOnSigterm) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(answer[2], 0x66);
     EXPECT_NE(SendControl(control.string(), "stats", error).find("commands 1"), std::string::npos);
+    // No frame has crossed yet: both ports report no wait.
+    EXPECT_NE(SendControl(control.string(), "waits", error)
+                  .find("port B frame wait: last 0 us, longest 0 us"),
+              std::string::npos);
 
     ASSERT_TRUE(platform::SendTerminationSignal(process->Pid()));
     ASSERT_TRUE(process->Wait(10000));

@@ -118,6 +118,11 @@ TEST_F(Model, FramesPassInOrderAndReadingAnEmptyQueueTimesOut) {
     EXPECT_EQ(none.answer.sense[12], 0x83);
     EXPECT_EQ(sim.Stats(A).framesWritten, 3u);
     EXPECT_EQ(sim.Stats(B).framesRead, 3u);
+    // The waits of the frames read on B are kept; taking them starts the longest again.
+    EXPECT_GE(sim.Stats(B).longestFrameWaitUs, sim.Stats(B).lastFrameWaitUs);
+    EXPECT_NE(sim.TakeFrameWaitsText().find("port B frame wait: last "), std::string::npos);
+    EXPECT_EQ(sim.Stats(B).longestFrameWaitUs, 0u);
+    EXPECT_EQ(sim.Stats(A).lastFrameWaitUs, 0u) << "nothing was read on A";
 }
 
 TEST_F(Model, IdentifyAndUnknownCommands) {
