@@ -49,11 +49,14 @@ std::optional<std::string> Unescaped(std::string_view text) {
 bool GoodServer(const std::string& server) {
     const size_t colon = server.find(':');
     const std::string host = server.substr(0, colon);
-    if (host.empty())
-        return false;
-    for (const char c : host)
+    bool named = false; // "." and ".." name no server
+    for (const char c : host) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_')
             return false;
+        named = named || std::isalnum(static_cast<unsigned char>(c));
+    }
+    if (!named)
+        return false;
     if (colon == std::string::npos)
         return true;
     const std::string port = server.substr(colon + 1);

@@ -51,6 +51,8 @@ TEST(SharePath, MalformedSharesAreRefusedWithTheReason) {
         {"//server:/share", "not a server name"},
         {"//server:44a/share", "not a server name"},
         {"//ser ver/share", "not a server name"},
+        {"//../share", "not a server name"},
+        {"//:445/share", "not a server name"},
         {"//server/share/../other", "cannot be a name in a share"},
         {"//server/share/./x", "cannot be a name in a share"},
         {"//server/sh:are", "cannot be a name in a share"},
