@@ -64,6 +64,19 @@ TEST_F(ShareCtlEndToEnd, FilesAndFoldersGoBetweenAShareAndTheOtherPc) {
     EXPECT_EQ(TreeContents(m_pcB.c / "in" / "dir"), TreeContents(m_server->Pub() / "dir"));
 }
 
+// The protected share as the target: the logon is asked before anything is written.
+TEST_F(ShareCtlEndToEnd, AGetIntoTheProtectedShareAsksForTheLogon) {
+    WriteFile(m_pcB.c / "plans.bin", Pattern(300000, 11));
+    const std::string input = m_server->User() + "\n" + SambaServer::kPassword + "\n";
+    CtlProcess get =
+        CtlOn(m_pcA, {"get", "--quiet", "C:\\plans.bin", Share("secret")}, InputFile(input));
+    ASSERT_EQ(get.Finish(), 0) << get.Out() << get.Err();
+    EXPECT_NE(get.Err().find("User name for \\\\" + m_server->Server() + "\\secret: "),
+              std::string::npos)
+        << get.Err();
+    EXPECT_EQ(Sha256Of(m_server->Secret() / "plans.bin"), Sha256Of(m_pcB.c / "plans.bin"));
+}
+
 TEST_F(ShareCtlEndToEnd, MalformedSharesAreUsageErrors) {
     struct Case {
         std::vector<std::string> words;
