@@ -25,6 +25,15 @@ std::string ServerOf(std::string_view unc) {
     return std::string(unc.substr(0, unc.find('\\')));
 }
 
+// "\\server\share\dir" -> "\\server\share": the place a logon is asked for.
+std::string ShareOf(const std::string& unc) {
+    const size_t server = unc.find('\\', 2);
+    if (server == std::string::npos)
+        return unc;
+    const size_t share = unc.find('\\', server + 1);
+    return share == std::string::npos ? unc : unc.substr(0, share);
+}
+
 CNetItem NetItem(std::string name, std::string comment) {
     CNetItem item;
     item.m_name = std::move(name);
@@ -153,6 +162,18 @@ int NetworkAccess::ConnectWithLogon(const std::string& path) {
     platform::WipeText(user);
     platform::WipeText(password);
     return result;
+}
+
+std::optional<platform::FileInfo> NetworkAccess::ShareItemInfo(const std::string& uncPath) {
+    if (!m_client || !IsUncPath(uncPath))
+        return std::nullopt;
+    const std::string path = WithoutTrailingSeparator(uncPath);
+    const std::string url = platform::SmbClient::UncToSmbUrl(path);
+    auto info = m_client->Stat(url);
+    if (!info && platform::LastError() == platform::win32::kAccessDenied &&
+        ConnectWithLogon(ShareOf(path)) == 1)
+        info = m_client->Stat(url);
+    return info;
 }
 
 FileList NetworkAccess::ListFolder(const std::string& uncFolder, bool showErrors) {

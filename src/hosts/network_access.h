@@ -1,7 +1,9 @@
 #pragma once
 
 #include "hosts/host_items.h"
+#include "platform/file_attributes.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,12 @@ public:
     NetList GetShareFolders(const std::string& sharePath, int& status);
     // 1 connected, 0 not a network path, -1 the person cancelled the logon.
     int ConnectWithLogon(const std::string& path);
+
+    // The size, times and attributes of a share's item ("\\server\share\dir\name") for a
+    // copy of a client program, which cannot read the share itself. A share that refuses this
+    // user asks for a logon first (the logon stays for the copy). Nothing when the item cannot
+    // be reached; the copy then fails with the reason.
+    std::optional<platform::FileInfo> ShareItemInfo(const std::string& uncPath);
 
     // The folders and files of a share's folder, in the order of every listing. A refused
     // folder asks for a logon first; a failure is shown when `showErrors` is set.

@@ -3,9 +3,11 @@
 #include "pipe/pipe_client.h"
 #include "pipe/pipe_marker.h"
 #include "pipe/service_registry.h"
+#include "platform/smb_client.h"
 #include "platform/text_encoding.h"
 #include "platform/tick_count.h"
 #include "platform/win32_error.h"
+#include "xml/tag_text.h"
 #include "xml/xml_message.h"
 
 #include <chrono>
@@ -254,6 +256,53 @@ std::optional<int> ClientNotifier::AskConfirmation(const std::string& message,
     if (answer.GetValue("NP_Copy_Confirmation_No") == "Y")
         return kConfirmSkip;
     return std::nullopt;
+}
+
+bool ClientNotifier::AskNetworkLogon(const std::string& place, const std::string& text,
+                                     std::string& user, std::string& password) {
+    std::lock_guard lock(m_confirmLock);
+    CXMLMsg question;
+    question.SetValue("NP_Cmd", "NP_Cmd_Get_Network_Logon");
+    question.SetValue("NP_Network_Logon_Place", place);
+    question.SetValue("NP_Network_Logon_Place_Hex",
+                      platform::HexFromUtf16(platform::Utf16FromAnsi(place)));
+    question.SetValue("NP_Network_Logon_Message", text);
+    if (!user.empty())
+        question.SetValue("NP_Network_Logon_User_Hex",
+                          platform::HexFromUtf16(platform::Utf16FromAnsi(user)));
+    const std::string destination = NoticeDestination();
+    // Not through Exchange: the reply holds the password, and every copy of it is wiped here.
+    PipeReply answer;
+    const bool asked =
+        PipeTransact(destination, MarkedMessage(kServiceMarkerKind, question.GetXML()), &answer,
+                     m_settings.Get().outputSize, m_busyWaitMs.load(), m_waits.m_questionMs);
+    const bool timedOut = ReplyTimedOut(asked);
+    AfterSend(destination);
+    std::string reply = asked ? answer.Text() : std::string();
+    platform::WipeText(answer.content);
+    if (timedOut) {
+        m_trace.Printf("Pontix: no answer from %s to the logon question for %s in time: cancel",
+                       destination.c_str(), place.c_str());
+        return false;
+    }
+    bool given = false;
+    if (GetTagText(reply, "NP_Network_Logon_OK") == "Y") {
+        std::string userHex = GetTagText(reply, "NP_Network_Logon_User_Hex");
+        std::string passwordHex = GetTagText(reply, "NP_Network_Logon_Password_Hex");
+        auto wideUser = platform::Utf16FromHex(userHex);
+        auto widePassword = platform::Utf16FromHex(passwordHex);
+        if (wideUser && widePassword && !wideUser->empty()) {
+            user = platform::AnsiFromUtf16(*wideUser);
+            platform::WipeText(password);
+            password = platform::AnsiFromUtf16(*widePassword);
+            given = true;
+        }
+        if (widePassword)
+            platform::WipeText(*widePassword);
+        platform::WipeText(passwordHex);
+    }
+    platform::WipeText(reply);
+    return given;
 }
 
 int ClientNotifier::PollUserCancel() {

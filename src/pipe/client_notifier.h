@@ -77,6 +77,13 @@ public:
     std::optional<int> AskConfirmation(const std::string& message,
                                        const std::optional<std::u16string>& wideMessage,
                                        bool severalItems);
+    // The user name and password for a network place ("\\server\share") that refused this
+    // user; `text` is the line shown above the fields and `user` comes in with the name given
+    // last. True when the client's user gave them; false (Cancel) when nobody answered, the
+    // client does not know the question, its user cancelled or the answer did not come within
+    // the question wait. The password is never traced; the caller wipes it after use.
+    bool AskNetworkLogon(const std::string& place, const std::string& text, std::string& user,
+                         std::string& password);
     // 1 (and the hosts' abort flag set) when the user pressed cancel in the client program.
     int PollUserCancel();
     // The button the client's user chose, or -1 when no client answered. wideContent, when

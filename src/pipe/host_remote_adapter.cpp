@@ -1,5 +1,7 @@
 #include "pipe/host_remote_adapter.h"
 
+#include "platform/file_times.h"
+
 namespace pontix {
 
 std::vector<ServiceDriveItem> HostRemoteAdapter::GetDriveList() {
@@ -87,6 +89,7 @@ CopyOutcome HostCopyAdapter::CopyTree(const CopyOrder& order) {
         return outcome;
     }
     std::lock_guard lock(m_copyLock);
+    NetworkAccess* network = m_network.load();
     std::vector<CSelItem> items;
     for (const CopyItem& item : order.items) {
         CSelItem selected;
@@ -99,8 +102,23 @@ CopyOutcome HostCopyAdapter::CopyTree(const CopyOrder& order) {
         selected.m_creation = item.creationTime;
         selected.m_lastAccess = item.lastAccessTime;
         selected.m_lastWrite = item.lastWriteTime;
+        // A client program cannot read this PC's shares: what their items are, pontix finds
+        // out itself, with the logon their share asks for.
+        if (network != nullptr && item.hostTag == kLocalHostTag && IsUncPath(item.path)) {
+            if (const auto info = network->ShareItemInfo(item.path)) {
+                selected.m_attributes = info->attributes;
+                selected.m_size = info->size;
+                selected.m_type = (info->attributes & platform::attr::kDirectory) ? "D" : "F";
+                selected.m_creation = platform::LocalFileTimeFromFileTime(info->creation);
+                selected.m_lastAccess = platform::LocalFileTimeFromFileTime(info->lastAccess);
+                selected.m_lastWrite = platform::LocalFileTimeFromFileTime(info->lastWrite);
+            }
+        }
         items.push_back(std::move(selected));
     }
+    // A share as the target: its logon is asked before the copy starts.
+    if (network != nullptr && order.targetHost == kLocalHostTag && IsUncPath(order.targetPath))
+        network->ShareItemInfo(order.targetPath);
     m_clipboard.ClearSelection();
     m_clipboard.SetSelection(std::move(items));
     m_clipboard.SetTarget(order.targetHost, order.targetPath, order.wideTargetPath, "D");

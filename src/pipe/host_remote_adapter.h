@@ -3,6 +3,7 @@
 #include "hosts/base_host.h"
 #include "hosts/clipboard_state.h"
 #include "hosts/copy_tree.h"
+#include "hosts/network_access.h"
 #include "pipe/service_hosts.h"
 
 #include <atomic>
@@ -38,6 +39,8 @@ class HostCopyAdapter : public ServiceCopyDriver {
 public:
     HostCopyAdapter(ClipboardState& clipboard) : m_clipboard(clipboard) {}
     void SetDriver(CopyDriver* driver) { m_driver.store(driver); }
+    // This PC's network shares; without it a share's item keeps what the client said of it.
+    void SetNetwork(NetworkAccess* network) { m_network.store(network); }
 
     bool HasExplorer(const std::string& hostTag) override;
     CopyOutcome CopyTree(const CopyOrder& order) override;
@@ -45,6 +48,7 @@ public:
 private:
     ClipboardState& m_clipboard;
     std::atomic<CopyDriver*> m_driver{nullptr};
+    std::atomic<NetworkAccess*> m_network{nullptr};
     // One paste at a time: the clipboard state is single.
     std::mutex m_copyLock;
 };

@@ -83,6 +83,15 @@ ConfirmAnswer PipeUserInteraction::ConfirmDelete(const ConfirmQuestion& question
     }
 }
 
+bool PipeUserInteraction::AskNetworkPassword(const NetworkPasswordQuestion& question,
+                                             std::string& user, std::string& password) {
+    if (m_notifier.AskNetworkLogon(question.m_server, question.m_text, user, password))
+        return true;
+    PX_TRACE(m_trace, TraceChannel::Pipe, "PipeUserInteraction: no logon given for %s: cancel",
+             question.m_server.c_str());
+    return false;
+}
+
 void PipeUserInteraction::ProgressBegin(const std::string& title) {
     {
         std::lock_guard lock(m_progressLock);

@@ -27,6 +27,9 @@ public:
     int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
     ConfirmAnswer ConfirmReplace(const ConfirmQuestion& question) override;
     ConfirmAnswer ConfirmDelete(const ConfirmQuestion& question) override;
+    // Asks the client program whose job runs; Cancel when it gives no logon.
+    bool AskNetworkPassword(const NetworkPasswordQuestion& question, std::string& user,
+                            std::string& password) override;
 
     void ProgressBegin(const std::string& title) override;
     bool ProgressRunning() const override { return m_running.load(); }

@@ -53,6 +53,13 @@ void WipeText(std::string& text) {
     text.clear();
 }
 
+void WipeText(std::u16string& text) {
+    volatile char16_t* p = text.data();
+    for (size_t i = 0; i < text.size(); ++i)
+        p[i] = u'\0';
+    text.clear();
+}
+
 // The entry points looked up by name, and the one context.
 struct SmbClient::Api {
     DynamicLibrary library;

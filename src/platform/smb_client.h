@@ -128,5 +128,6 @@ private:
 
 // Overwrites a text's characters before it is dropped.
 void WipeText(std::string& text);
+void WipeText(std::u16string& text);
 
 } // namespace pontix::platform

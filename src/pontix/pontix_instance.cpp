@@ -244,6 +244,7 @@ PontixInstance::PontixInstance(InstanceFolders folders, std::vector<std::string>
     m_copier.SetRemoteHost(&m_remoteHost);
     m_remoteHostAdapter.SetHost(&m_remoteHost);
     m_copyAdapter.SetDriver(&m_copier);
+    m_copyAdapter.SetNetwork(&m_network);
     m_extraXml.SetForwarding(&m_forwarding);
     m_linkHooks.SetForwarding(&m_forwarding);
 }
@@ -311,6 +312,7 @@ int PontixInstance::Stop() {
     m_kernelHost->SetPipeService(nullptr);
     m_remoteHostAdapter.SetHost(nullptr);
     m_copyAdapter.SetDriver(nullptr);
+    m_copyAdapter.SetNetwork(nullptr);
     return m_app.ExitInstance();
 }
 

@@ -1,6 +1,7 @@
 #include "tools/copy_notices.h"
 
 #include "pipe/pipe_marker.h"
+#include "platform/smb_client.h"
 #include "platform/text_encoding.h"
 #include "tools/service_replies.h"
 #include "tools/service_vocabulary.h"
@@ -61,7 +62,10 @@ std::vector<std::string> CopyNotices::Errors() const {
 void CopyNotices::ServiceProvider(std::string_view message, PipeReplyBuffer& reply) {
     if (message.size() < kPipeMarkerSize)
         return;
-    reply.SetText(Answer(message.substr(kPipeMarkerSize)));
+    // A logon's reply holds a password: the text goes once it is in the reply buffer.
+    std::string text = Answer(message.substr(kPipeMarkerSize));
+    reply.SetText(text);
+    platform::WipeText(text);
 }
 
 std::string CopyNotices::AnswerMessageBox(CXMLMsg& notice) {
@@ -78,6 +82,32 @@ std::string CopyNotices::AnswerMessageBox(CXMLMsg& notice) {
     CXMLMsg reply;
     reply.SetIntValue("NP_Message_Box_Return_Value", SafeMessageBoxAnswer(type), true);
     return reply.GetXML();
+}
+
+std::string CopyNotices::AnswerLogon(CXMLMsg& notice) {
+    const std::string place =
+        TextOf(notice, "NP_Network_Logon_Place", "NP_Network_Logon_Place_Hex");
+    const std::string text = notice.GetValue("NP_Network_Logon_Message");
+    std::string user;
+    if (const auto wide = platform::Utf16FromHex(notice.GetValue("NP_Network_Logon_User_Hex")))
+        user = platform::AnsiFromUtf16(*wide);
+    std::string password;
+    if (m_cancel.load() || !m_observer.AskLogon(place, text, user, password)) {
+        platform::WipeText(password);
+        return FlagReply("NP_Network_Logon_Cancel");
+    }
+    std::u16string widePassword = platform::Utf16FromAnsi(password);
+    platform::WipeText(password);
+    std::string passwordHex = platform::HexFromUtf16(widePassword);
+    platform::WipeText(widePassword);
+    std::string reply = std::string("<ZEVMSG><NP_Network_Logon_OK>Y</NP_Network_Logon_OK>") +
+                        "<NP_Network_Logon_User_Hex>" +
+                        platform::HexFromUtf16(platform::Utf16FromAnsi(user)) +
+                        "</NP_Network_Logon_User_Hex><NP_Network_Logon_Password_Hex>";
+    reply += passwordHex;
+    reply += "</NP_Network_Logon_Password_Hex></ZEVMSG>";
+    platform::WipeText(passwordHex);
+    return reply;
 }
 
 std::chrono::milliseconds CopyNotices::QuietFor() const {
@@ -152,6 +182,8 @@ std::string CopyNotices::AnswerNotice(std::string_view text, bool& news) {
     }
     if (command == vocab::kMessageBox)
         return AnswerMessageBox(notice);
+    if (command == vocab::kNetworkLogon)
+        return AnswerLogon(notice);
     if (command == vocab::kRemoteOffline)
         m_offline.store(true);
     else if (command == vocab::kRemoteOnline)

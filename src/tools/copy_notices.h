@@ -28,11 +28,22 @@ public:
     virtual ReplaceAnswer AskReplace(const std::string& message, bool severalItems) = 0;
     // A message box pontix wants shown; error is set for a stop or warning icon.
     virtual void Message(const std::string& title, const std::string& text, bool error) = 0;
+    // The user name and password for a network place of this PC ("\\server\share") that
+    // refused pontix; `user` comes in with the name given last. False for Cancel, which is
+    // all an observer that cannot ask gives.
+    virtual bool AskLogon(const std::string& place, const std::string& text, std::string& user,
+                          std::string& password) {
+        (void)place;
+        (void)text;
+        (void)user;
+        (void)password;
+        return false;
+    }
 };
 
 // Answers the notices that pontix sends to the client's pipe during one copy job: progress,
-// replace questions, message boxes, the user-cancel poll, on line and off line, and the
-// job's finish notice (recognised by its command and session id).
+// replace questions, message boxes, network logons, the user-cancel poll, on line and off line, and
+// the job's finish notice (recognised by its command and session id).
 class CopyNotices : public PipeServiceHandler {
 public:
     CopyNotices(std::string finishCommand, std::string sessionId, CopyObserver& observer)
@@ -63,6 +74,8 @@ private:
     // Sets news when the notice tells something new of the job.
     std::string AnswerNotice(std::string_view text, bool& news);
     std::string AnswerMessageBox(CXMLMsg& notice);
+    // The reply carries the password: every copy made here is wiped.
+    std::string AnswerLogon(CXMLMsg& notice);
 
     const std::string m_finishCommand;
     const std::string m_sessionId;

@@ -15,6 +15,7 @@
 #include "tools/service_replies.h"
 #include "tools/service_requests.h"
 #include "tools/service_vocabulary.h"
+#include "tools/share_path.h"
 #include "tools/terminal_observer.h"
 #include "tools/windows_path.h"
 #include "xml/xml_message.h"
@@ -485,6 +486,15 @@ int Copy(Run& run, bool upload) {
             return kExitUsage;
         job.destination = *destination;
         for (const std::string& source : sources) {
+            if (NamesShare(source)) {
+                // pontix reads what the share's item is itself, with the logon it may ask.
+                const auto share = ShareToWindows(source, error);
+                if (!share)
+                    return run.Usage(error);
+                job.items.push_back({*share, ItemProperties{}});
+                totalKnown = false;
+                continue;
+            }
             const auto windows = local.ToWindows(source, error);
             if (!windows)
                 return run.Fail(error);
@@ -497,13 +507,20 @@ int Copy(Run& run, bool upload) {
         if (!run.RequireOtherPc() || !run.RequireRemoteDrive(*destination))
             return kExitFailed;
     } else {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(destinationWord, ec))
-            return run.Fail(destinationWord + ": not a local folder");
-        const auto destination = local.ToWindows(destinationWord, error);
-        if (!destination)
-            return run.Fail(error);
-        job.destination = *destination;
+        if (NamesShare(destinationWord)) {
+            const auto share = ShareToWindows(destinationWord, error);
+            if (!share)
+                return run.Usage(error);
+            job.destination = *share;
+        } else {
+            std::error_code ec;
+            if (!std::filesystem::is_directory(destinationWord, ec))
+                return run.Fail(destinationWord + ": not a local folder");
+            const auto destination = local.ToWindows(destinationWord, error);
+            if (!destination)
+                return run.Fail(error);
+            job.destination = *destination;
+        }
         if (!run.RequireOtherPc())
             return kExitFailed;
         for (const std::string& source : sources) {
@@ -529,7 +546,8 @@ int Copy(Run& run, bool upload) {
         }
     }
 
-    TerminalObserver observer(run.context.in, run.context.out, run.context.err, policy, quiet);
+    TerminalObserver observer(run.context.in, run.context.out, run.context.err, policy, quiet,
+                              run.context.inputIsTerminal);
     CopySession session(run.client, run.context.trace, observer, run.context.waitInterrupt,
                         options);
     const auto start = std::chrono::steady_clock::now();

@@ -25,6 +25,8 @@ struct CtlContext {
     Trace& trace;
     // A copy that pontix tells nothing about for this long is given up.
     uint32_t copyQuietLimitSeconds = 60;
+    // `in` is the terminal: a password typed there is not shown.
+    bool inputIsTerminal = false;
 };
 
 // Runs the command of the arguments (help included) and returns the exit status.

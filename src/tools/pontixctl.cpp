@@ -1,6 +1,7 @@
 // pontixctl: the command-line client of the service pipe.
 #include "app/trace.h"
 #include "platform/folders.h"
+#include "platform/hidden_typing.h"
 #include "platform/signal_wait.h"
 #include "tools/ctl_arguments.h"
 #include "tools/ctl_commands.h"
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
     Trace trace;
     tools::CtlContext context{
         platform::ConfigFolder(), std::cin, std::cout, std::cerr, waitInterrupt, trace};
+    context.inputIsTerminal = platform::StandardInputIsTerminal();
     return tools::RunCtlCommand(arguments, context);
 }

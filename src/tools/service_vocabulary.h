@@ -30,6 +30,7 @@ inline constexpr const char* kProgressNotice = "NP_Cmd_Copy_Progress_Status_Noti
 inline constexpr const char* kConfirmation = "NP_Cmd_Get_Confirmation_For_Copy";
 inline constexpr const char* kCancelPoll = "NP_Cmd_Check_For_User_Click_Cancel";
 inline constexpr const char* kMessageBox = "NP_Cmd_Show_Message_Box";
+inline constexpr const char* kNetworkLogon = "NP_Cmd_Get_Network_Logon";
 inline constexpr const char* kRemoteOnline = "NP_Cmd_Remote_Is_Online";
 inline constexpr const char* kRemoteOffline = "NP_Cmd_Remote_Is_Offline";
 inline constexpr const char* kBadConnection = "NP_Cmd_Notice_Bad_Connection_Status";

@@ -1,5 +1,8 @@
 #include "tools/terminal_observer.h"
 
+#include "platform/hidden_typing.h"
+#include "platform/smb_client.h"
+
 #include <cctype>
 #include <istream>
 #include <ostream>
@@ -63,6 +66,56 @@ void TerminalObserver::Message(const std::string& title, const std::string& text
     std::lock_guard<std::mutex> lock(m_lock);
     std::ostream& stream = error ? m_err : m_out;
     stream << "pontix: " << (title.empty() ? std::string() : title + ": ") << text << std::endl;
+}
+
+} // namespace pontix::tools
+
+namespace pontix::tools {
+
+bool TerminalObserver::AskLogon(const std::string& place, const std::string& text,
+                                std::string& user, std::string& password) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!text.empty())
+        m_err << "pontix: " << text << "\n";
+    m_err << "User name for " << place << ": " << std::flush;
+    std::string typedUser;
+    if (!std::getline(m_in, typedUser)) {
+        m_err << "\nno user name: the logon is cancelled" << std::endl;
+        return false;
+    }
+    if (!typedUser.empty() && typedUser.back() == '\r')
+        typedUser.pop_back();
+    // Enter alone keeps the name given last.
+    if (typedUser.empty())
+        typedUser = user;
+    if (typedUser.empty()) {
+        m_err << "no user name: the logon is cancelled" << std::endl;
+        return false;
+    }
+    m_err << "Password: " << std::flush;
+    std::string line;
+    bool read = false;
+    {
+        std::optional<platform::HiddenTyping> hidden;
+        if (m_inputIsTerminal)
+            hidden.emplace();
+        read = static_cast<bool>(std::getline(m_in, line));
+        // A hidden line's Enter still moves to the next line; a line read from a file does not.
+        if (read && !(hidden && hidden->Active()))
+            m_err << "\n";
+    }
+    if (!read) {
+        platform::WipeText(line);
+        m_err << "\nno password: the logon is cancelled" << std::endl;
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    user = typedUser;
+    platform::WipeText(password);
+    password.swap(line);
+    platform::WipeText(line);
+    return true;
 }
 
 } // namespace pontix::tools

@@ -176,8 +176,10 @@ protected:
 
     // Starts pontixctl as a program on PC A.
     CtlProcess Ctl(const std::vector<std::string>& arguments) { return CtlOn(m_pcA, arguments); }
-    // Starts pontixctl as a program on that PC.
-    CtlProcess CtlOn(const Pc& pc, const std::vector<std::string>& arguments) {
+    // Starts pontixctl as a program on that PC; its standard input is the file `input`
+    // (nothing to read when none is given).
+    CtlProcess CtlOn(const Pc& pc, const std::vector<std::string>& arguments,
+                     const fs::path& input = "/dev/null") {
         static int counter = 0;
         CtlProcess run;
         const std::string stem = "ctl-" + std::to_string(counter++);
@@ -186,11 +188,12 @@ protected:
         std::vector<std::string> argv = {
             "/bin/sh",
             "-c",
-            "out=$1; err=$2; shift 2; exec \"$@\" >\"$out\" 2>\"$err\" "
-            "</dev/null",
+            "out=$1; err=$2; in=$3; shift 3; exec \"$@\" >\"$out\" 2>\"$err\" "
+            "<\"$in\"",
             "sh",
             run.out.string(),
             run.err.string(),
+            input.string(),
             CtlProgramPath()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         pc.UseEnvironment();

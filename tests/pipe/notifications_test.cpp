@@ -155,6 +155,58 @@ TEST_F(NotificationsTest, ConfirmationAnswersComeFromTheClientsReply) {
     EXPECT_EQ(notifier.AskConfirmation("x", std::nullopt, false), std::nullopt);
 }
 
+// The logon answer: the name and password in their hex UTF-16 forms (a password may hold any
+// character), else Cancel: a refusal, a client that does not know the question, an answer
+// that cannot be read, no name, or no client at all.
+TEST_F(NotificationsTest, LogonAnswersComeFromTheClientsReplyAndAreElseCancel) {
+    const std::string name = platform::HexFromUtf16(u"jörg");
+    const std::string secret = platform::HexFromUtf16(u" <p&w> ");
+    struct Case {
+        std::string reply;
+        bool given;
+    };
+    const std::vector<Case> cases = {
+        {"<ZEVMSG><NP_Network_Logon_OK>Y</NP_Network_Logon_OK><NP_Network_Logon_User_Hex>" + name +
+             "</NP_Network_Logon_User_Hex><NP_Network_Logon_Password_Hex>" + secret +
+             "</NP_Network_Logon_Password_Hex></ZEVMSG>",
+         true},
+        {"<ZEVMSG><NP_Network_Logon_Cancel>Y</NP_Network_Logon_Cancel></ZEVMSG>", false},
+        {"<ZEVMSG><T1>NP_Exe_Result_Success</T1></ZEVMSG>", false},
+        {"<ZEVMSG><NP_Network_Logon_OK>Y</NP_Network_Logon_OK><NP_Network_Logon_User_Hex>" + name +
+             "</NP_Network_Logon_User_Hex><NP_Network_Logon_Password_Hex>zz"
+             "</NP_Network_Logon_Password_Hex></ZEVMSG>",
+         false},
+        {"<ZEVMSG><NP_Network_Logon_OK>Y</NP_Network_Logon_OK><NP_Network_Logon_Password_Hex>" +
+             secret + "</NP_Network_Logon_Password_Hex></ZEVMSG>",
+         false},
+        {"", false},
+    };
+    test::ClientPipe client(trace);
+    state.SetNoticePipe(client.Name());
+    for (const auto& c : cases) {
+        client.SetAnswer([&c](const std::string&) { return c.reply; });
+        std::string user = "last";
+        std::string password = "old";
+        EXPECT_EQ(notifier.AskNetworkLogon("\\\\srv\\secret", "Wrong password", user, password),
+                  c.given)
+            << c.reply;
+        EXPECT_EQ(user, c.given ? "jörg" : "last") << c.reply;
+        EXPECT_EQ(password, c.given ? " <p&w> " : "old") << c.reply;
+    }
+    const std::string question = client.Notices().at(0);
+    EXPECT_EQ(Command(question), "NP_Cmd_Get_Network_Logon");
+    EXPECT_EQ(Value(question, "NP_Network_Logon_Place"), "\\\\srv\\secret");
+    EXPECT_EQ(Value(question, "NP_Network_Logon_Message"), "Wrong password");
+    EXPECT_EQ(Value(question, "NP_Network_Logon_User_Hex"), platform::HexFromUtf16(u"last"));
+
+    // With the client gone nobody answers: the pipe front end cancels the logon.
+    state.SetNoticePipe("\\\\.\\pipe\\px-gone");
+    PipeUserInteraction interaction(trace, state, link, notifier);
+    std::string user;
+    std::string password;
+    EXPECT_FALSE(interaction.AskNetworkPassword({"\\\\srv\\secret", "?"}, user, password));
+}
+
 // A client that takes a question and answers it only once the test lets it, long after the
 // notifier's question wait.
 class SilentClientTest : public ::testing::Test {

@@ -5,7 +5,9 @@
 #include "platform/tick_count.h"
 #include "platform/user_account.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <unistd.h>
 
 namespace pontix::test {
@@ -116,6 +118,14 @@ void SambaServer::Stop() {
     // Children of a connection that outlived their parent.
     platform::RunForOutput({"kill", "-KILL", "--", group}, 5000);
     m_smbd.reset();
+    // The RPC helper that smbd starts for a listing of its shares runs in a session of its
+    // own, which the group above does not reach: its pid file names it.
+    const std::filesystem::path pidFile = m_dir.path() / "pid" / "samba-dcerpcd.pid";
+    long helper = 0;
+    if (std::ifstream(pidFile) >> helper && helper > 1)
+        platform::RunForOutput({"kill", "-TERM", "--", "-" + std::to_string(helper)}, 5000);
+    std::error_code ignored;
+    std::filesystem::remove(pidFile, ignored);
 }
 
 SambaServer::~SambaServer() {

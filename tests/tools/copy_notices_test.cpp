@@ -24,7 +24,20 @@ public:
         messages.push_back(title + "|" + text + (error ? "|error" : ""));
     }
 
+    bool AskLogon(const std::string& place, const std::string& text, std::string& user,
+                  std::string& password) override {
+        logons.push_back(place + "|" + text + "|" + user);
+        if (!logonUser)
+            return false;
+        user = logonUser;
+        password = logonPassword;
+        return true;
+    }
+
     ReplaceAnswer answer = ReplaceAnswer::No;
+    const char* logonUser = nullptr; // nullptr: the logon is cancelled
+    const char* logonPassword = "";
+    std::vector<std::string> logons;
     std::vector<ProgressNotice> progress;
     std::vector<std::string> questions;
     std::vector<bool> several;
@@ -194,6 +207,33 @@ TEST_F(CopyNoticesTest, OnlyNewsOfTheJobEndsTheQuiet) {
 
     notices.Answer(progress(20));
     EXPECT_LT(notices.QuietFor(), quietSince);
+}
+
+// A logon question gets the user's name and password in their hex UTF-16 form (a password
+// may hold any character), or Cancel; a cancelled copy cancels its logons too.
+TEST_F(CopyNoticesTest, LogonQuestionsAreAnsweredWithTheNameAndPasswordOrCancel) {
+    const std::string question =
+        "<ZEVMSG><NP_Cmd>NP_Cmd_Get_Network_Logon</NP_Cmd>"
+        "<NP_Network_Logon_Place>\\\\srv\\secret</NP_Network_Logon_Place>"
+        "<NP_Network_Logon_Message>Wrong password</NP_Network_Logon_Message>"
+        "<NP_Network_Logon_User_Hex>" +
+        platform::HexFromUtf16(u"last") + "</NP_Network_Logon_User_Hex></ZEVMSG>";
+    const std::string cancelled = notices.Answer(question);
+    EXPECT_EQ(Value(cancelled, "NP_Network_Logon_Cancel"), "Y");
+    EXPECT_EQ(Value(cancelled, "NP_Network_Logon_OK"), "");
+    ASSERT_EQ(observer.logons.size(), 1u);
+    EXPECT_EQ(observer.logons[0], "\\\\srv\\secret|Wrong password|last");
+
+    observer.logonUser = "jörg";
+    observer.logonPassword = " <p&w> ";
+    const std::string given = notices.Answer(question);
+    EXPECT_EQ(Value(given, "NP_Network_Logon_OK"), "Y");
+    EXPECT_EQ(platform::Utf16FromHex(Value(given, "NP_Network_Logon_User_Hex")), u"jörg");
+    EXPECT_EQ(platform::Utf16FromHex(Value(given, "NP_Network_Logon_Password_Hex")), u" <p&w> ");
+
+    notices.RequestCancel();
+    EXPECT_EQ(Value(notices.Answer(question), "NP_Network_Logon_Cancel"), "Y");
+    EXPECT_EQ(observer.logons.size(), 2u) << "a cancelled copy asks nobody";
 }
 
 } // namespace
