@@ -108,7 +108,7 @@ protected:
 TEST_F(NetworkNeighborE2e, AShareFolderListsInTheTreeAndAFileCopiesToTheOtherPcAndBack) {
     std::string content;
     for (int i = 0; i < 300'000; ++i)
-        content += static_cast<char>('a' + (i * 7919) % 26);
+        content += static_cast<char>('a' + static_cast<unsigned>(i) * 7919u % 26);
     Write(s_server->Pub() / "docs" / "report.bin", content);
     Write(s_server->Pub() / "docs" / "inner" / "note.txt", "note");
     Write(s_server->Pub() / "docs" / "dragged.txt", "dragged to the other PC");
