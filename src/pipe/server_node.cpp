@@ -8,6 +8,7 @@
 #include "xml/xml_message.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace pontix {
 
@@ -392,7 +393,7 @@ void CServerNode::TransferSpeedInfo(CXMLMsg& reply) {
         lines.SetValue("NP_Transfer_Speed_Info", summary, true);
     }
     lines.EndLines();
-    reply.SetXML("NP_Transfer_Speed_Info_MRS", lines.GetXML());
+    reply.SetSubMsg("NP_Transfer_Speed_Info_MRS", std::move(lines));
 }
 
 void CServerNode::DriverList(CXMLMsg& reply) {
@@ -405,6 +406,12 @@ void CServerNode::DriverList(CXMLMsg& reply) {
     {
         std::lock_guard hostCalls(m_hostCalls);
         drives = m_remote.GetDriveList();
+    }
+    // A PC on line offers at least one drive. None is a logout caught between the drives
+    // going and the off-line status arriving: the same failure, not an empty list.
+    if (drives.empty()) {
+        SetHostResult(reply, kOtherPcOffLine);
+        return;
     }
     const bool otherPlatform = OtherPlatformPeer();
     std::vector<std::string> paths;
@@ -442,7 +449,7 @@ void CServerNode::DriverList(CXMLMsg& reply) {
     lines.EndLines();
     m_state.SetDriveListPaths(std::move(paths));
     SetResult(reply, true);
-    reply.SetXML("T8", lines.GetXML());
+    reply.SetSubMsg("T8", std::move(lines));
     PX_TRACE(m_trace, TraceChannel::Pipe,
              "ServiceProvider:(NP_VAL_CMD_GET_DRIVER_LIST): strData %s\r\n",
              reply.GetXML().c_str());
@@ -534,7 +541,7 @@ void CServerNode::FileList(const std::string& command, CXMLMsg& request, CXMLMsg
         SetResult(reply, true);
         if (free && *free != ~std::uint64_t{0})
             reply.SetValue("NP_LBFFS", std::to_string(*free), true);
-        reply.SetXML("T8", lines.GetXML());
+        reply.SetSubMsg("T8", std::move(lines));
     }
 
     bool touchesDriveList = false;

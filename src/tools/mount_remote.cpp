@@ -72,16 +72,6 @@ MountError MountRemote::Drives(std::vector<std::string>& letters) {
         const DriveList list = ParseDriveList(*reply);
         if (!list.success)
             return MountError::Io;
-        // A PC on line offers at least its C:. No drives at all is a logout whose off-line
-        // status has not reached the service yet: an error now, and asked again next time,
-        // rather than an empty mount that makes every drive folder vanish.
-        if (list.drives.empty()) {
-            if (m_problem.empty()) {
-                m_problem = "the other PC is not on line";
-                m_log << "pontixctl mount: " << m_problem << std::endl;
-            }
-            return MountError::Io;
-        }
         m_drives.items.clear();
         for (const RemoteDrive& drive : list.drives) {
             RemoteItem item;

@@ -384,6 +384,13 @@ TEST_F(ServerNodeTest, ListingsGiveRecordsOrFailAndNameTheFreeSpace) {
         EXPECT_EQ(Serve(request), "<ZEVMSG><T1>NP_Exe_Result_Fail</T1><T2>the other PC is not on "
                                   "line</T2></ZEVMSG>")
             << request;
+
+    // During a logout the drives go before the off-line status arrives: no drives at all is
+    // the same failure.
+    link.remoteAppOn = true;
+    remote.SetDrives({});
+    EXPECT_EQ(Serve(Request("NP_Cmd_Get_Driver_List")),
+              "<ZEVMSG><T1>NP_Exe_Result_Fail</T1><T2>the other PC is not on line</T2></ZEVMSG>");
 }
 
 TEST_F(ServerNodeTest, FileTreeListIsOneFlatListOfEveryFileWithFullPaths) {
