@@ -209,7 +209,9 @@ TEST_F(ForwardingTest, AClientSlowToAnswerHoldsUpNeitherTheLinkNorOtherPipesNorI
     node.DoRemoteRequest(to(slow, "First"));
     node.DoRemoteRequest(to(slow, "Second"));
     node.DoRemoteRequest(to(other, "Other"));
-    for (int i = 0; i < 1000 && other.Notices().empty(); ++i)
+    // The first request reaches the slow client on a worker of its own, which a loaded
+    // machine may start after the other client's: wait for both.
+    for (int i = 0; i < 1000 && (other.Notices().empty() || slow.Notices().empty()); ++i)
         platform::SleepMs(10);
     const std::size_t heldSoFar = slow.Notices().size();
     release.set_value();
