@@ -108,7 +108,8 @@ CopyOutcome HostCopyAdapter::CopyTree(const CopyOrder& order) {
             if (const auto info = network->ShareItemInfo(item.path)) {
                 selected.m_attributes = info->attributes;
                 selected.m_size = info->size;
-                selected.m_type = (info->attributes & platform::attr::kDirectory) ? "D" : "F";
+                selected.m_type =
+                    std::string(1, (info->attributes & platform::attr::kDirectory) ? 'D' : 'F');
                 selected.m_creation = platform::LocalFileTimeFromFileTime(info->creation);
                 selected.m_lastAccess = platform::LocalFileTimeFromFileTime(info->lastAccess);
                 selected.m_lastWrite = platform::LocalFileTimeFromFileTime(info->lastWrite);
