@@ -12,7 +12,7 @@ void SortListing(std::vector<CFileItem>& items) {
     std::stable_sort(items.begin(), items.end(), [](const CFileItem& a, const CFileItem& b) {
         if (a.m_isFolder != b.m_isFolder)
             return a.m_isFolder;
-        return UpperAscii(a.m_name) < UpperAscii(b.m_name);
+        return UpperAsciiLess(a.m_name, b.m_name);
     });
 }
 
@@ -43,7 +43,7 @@ CFileItem MakeFileItem(std::string name, std::u16string wideName, const platform
 
 void SortNetItems(std::vector<CNetItem>& items) {
     std::stable_sort(items.begin(), items.end(), [](const CNetItem& a, const CNetItem& b) {
-        return UpperAscii(a.m_name) < UpperAscii(b.m_name);
+        return UpperAsciiLess(a.m_name, b.m_name);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "hosts/path_functions.h"
 
+#include <algorithm>
+
 namespace pontix {
 
 namespace {
@@ -100,6 +102,17 @@ std::string UpperAscii(std::string_view text) {
     for (char& c : upper)
         c = Upper(c);
     return upper;
+}
+
+bool UpperAsciiLess(std::string_view a, std::string_view b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const auto left = static_cast<unsigned char>(Upper(a[i]));
+        const auto right = static_cast<unsigned char>(Upper(b[i]));
+        if (left != right)
+            return left < right;
+    }
+    return a.size() < b.size();
 }
 
 } // namespace pontix

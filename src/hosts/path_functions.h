@@ -30,5 +30,7 @@ std::u16string WithoutTrailingSeparator(std::u16string_view path);
 
 // The ASCII upper-case form that path and name comparisons use.
 std::string UpperAscii(std::string_view text);
+// UpperAscii(a) < UpperAscii(b), without making either string: sorts compare names often.
+bool UpperAsciiLess(std::string_view a, std::string_view b);
 
 } // namespace pontix

@@ -62,17 +62,15 @@ FileTime LocalFileTimeFromFileTime(FileTime utc) {
 }
 
 FileTime FileTimeFromLocalFileTime(FileTime local) {
+    // The offset is looked up at a first guess of the UTC moment and then at the moment that
+    // guess gives, which settles on the offset in force unless the local time falls in a
+    // daylight-saving change. Not mktime: it rereads the zone file on every call, which a
+    // listing of ten thousand entries paid for once per entry.
     const int64_t localSeconds = UnixSecondsFromFileTime(local);
     const uint64_t fraction = local % kFileTimeUnitsPerSecond;
-    struct tm fields {};
-    const auto t = static_cast<time_t>(localSeconds);
-    if (!gmtime_r(&t, &fields))
-        return local;
-    fields.tm_isdst = -1;
-    const time_t utc = mktime(&fields);
-    if (utc == static_cast<time_t>(-1))
-        return local;
-    return FileTimeFromUnix(utc) + fraction;
+    const int64_t guess = localSeconds - LocalOffsetAt(localSeconds);
+    const int64_t utc = localSeconds - LocalOffsetAt(guess);
+    return FileTimeFromUnix(utc) + (utc < -kSecondsFrom1601To1970 ? 0 : fraction);
 }
 
 CalendarTime CalendarFromFileTime(FileTime time) {

@@ -77,7 +77,7 @@ Listing ParseListing(const std::string& reply) {
         return listing;
     listing.freeSpace = ParseDecimal(message.GetValue("NP_LBFFS"));
     CXMLMsg lines;
-    if (!message.GetSubMsg("T8", lines))
+    if (!message.TakeSubMsg("T8", lines))
         return listing;
     for (lines.ResetLines(); !lines.IsLinesEnd(); lines.NextLine()) {
         RemoteItem item;
@@ -102,7 +102,7 @@ DriveList ParseDriveList(const std::string& reply) {
     list.answered = true;
     list.success = message.GetValue("T1") == vocab::kSuccess;
     CXMLMsg lines;
-    if (!list.success || !message.GetSubMsg("T8", lines))
+    if (!list.success || !message.TakeSubMsg("T8", lines))
         return list;
     for (lines.ResetLines(); !lines.IsLinesEnd(); lines.NextLine())
         list.drives.push_back({NameOf(lines, "TA", "TF"), lines.GetIntValue("TD")});
@@ -141,7 +141,7 @@ std::vector<std::string> ParseTransferSpeeds(const std::string& reply) {
     std::vector<std::string> texts;
     CXMLMsg message;
     CXMLMsg lines;
-    if (!LoadReply(reply, message) || !message.GetSubMsg("NP_Transfer_Speed_Info_MRS", lines))
+    if (!LoadReply(reply, message) || !message.TakeSubMsg("NP_Transfer_Speed_Info_MRS", lines))
         return texts;
     for (lines.ResetLines(); !lines.IsLinesEnd(); lines.NextLine())
         texts.push_back(lines.GetValue("NP_Transfer_Speed_Info"));

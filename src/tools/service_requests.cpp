@@ -4,6 +4,8 @@
 #include "tools/service_vocabulary.h"
 #include "xml/xml_message.h"
 
+#include <utility>
+
 namespace pontix::tools {
 
 namespace {
@@ -85,7 +87,7 @@ std::string CopyRequest(const CopyJob& job) {
         message.SetValue("NP_ISCP", "N");
     message.SetValue("NP_CASID", job.sessionId);
     message.SetValue("NP_Up_Notice_NamePipe_Name", job.noticePipe);
-    message.SetXML("T8", lines.GetXML());
+    message.SetSubMsg("T8", std::move(lines));
     return message.GetXML();
 }
 

@@ -100,6 +100,23 @@ void CXML::Clear() {
     m_text.clear();
 }
 
+void CXML::ReplaceWith(CXML&& other) {
+    m_name = std::move(other.m_name);
+    m_text = std::move(other.m_text);
+    m_attributes = std::move(other.m_attributes);
+    m_children = std::move(other.m_children);
+    m_sourceFileName.clear();
+    ++m_childrenGeneration;
+    other.Clear();
+}
+
+std::vector<std::unique_ptr<CXML>> CXML::TakeChildren() {
+    std::vector<std::unique_ptr<CXML>> children = std::move(m_children);
+    m_children.clear();
+    ++m_childrenGeneration;
+    return children;
+}
+
 void CXML::Serialize(std::string& out) const {
     out += '<';
     out += m_name;

@@ -70,6 +70,10 @@ public:
     std::unique_ptr<CXML> Clone() const;
     // Drops attributes, children and text; keeps the name.
     void Clear();
+    // Becomes the other element: its name, text, attributes and children, no source file.
+    void ReplaceWith(CXML&& other);
+    // Hands the children over and keeps none.
+    std::vector<std::unique_ptr<CXML>> TakeChildren();
 
     // Appends the element in the message form: no declaration, no white space between
     // elements, "<A></A>" for an empty element, attribute values trimmed.

@@ -210,13 +210,55 @@ bool CXMLMsg::GetSubMsg(std::string_view path, CXMLMsg& target) {
         target.Reset();
         return false;
     }
-    std::string text;
-    element->Serialize(text);
-    target.m_verbatim = true;
-    target.Load(text);
+    // A copy of the element, not its text read again: a listing of ten thousand lines is
+    // otherwise written out and parsed once more.
+    XmlClearLastError();
+    std::unique_ptr<CXML> copy = element->Clone();
+    target.m_root.ReplaceWith(std::move(*copy));
     target.ResetLines();
     target.m_verbatim = false;
     return true;
+}
+
+bool CXMLMsg::TakeSubMsg(std::string_view path, CXMLMsg& target) {
+    CXML* element = ResolvePath(path, false);
+    // The root cannot leave its own message: it is copied.
+    if (!element || element == &m_root)
+        return GetSubMsg(path, target);
+    XmlClearLastError();
+    const std::string name = element->Name();
+    target.m_root.ReplaceWith(std::move(*element));
+    element->SetName(name);
+    target.ResetLines();
+    target.m_verbatim = false;
+    ResetLines();
+    return true;
+}
+
+bool CXMLMsg::SetSubMsg(std::string_view path, CXMLMsg&& source) {
+    SetValue(path, "", true);
+    CXML* target = ResolvePath(path, false);
+    if (!target) {
+        XmlSetLastError("Tag not found");
+        return false;
+    }
+    bool attached = true;
+    if (source.m_root.Name() == kRootName) {
+        for (auto& child : source.m_root.TakeChildren()) {
+            if (!target->AddChild(std::move(child))) {
+                attached = false;
+                break;
+            }
+        }
+    } else {
+        auto moved = std::make_unique<CXML>();
+        moved->ReplaceWith(std::move(source.m_root));
+        attached = target->AddChild(std::move(moved));
+    }
+    source.Reset();
+    if (!attached)
+        m_errorLog.AppendEntry(path);
+    return attached;
 }
 
 bool CXMLMsg::LoadFile(const std::string& fileName) {

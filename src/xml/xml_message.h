@@ -53,6 +53,12 @@ public:
     // Loads the element at the path into target, whose root then is that element. When the
     // path does not resolve, target is Reset and false is returned.
     bool GetSubMsg(std::string_view path, CXMLMsg& target);
+    // GetSubMsg that moves the element into target instead of copying it; the element stays
+    // here, empty. For a message that is read once and dropped.
+    bool TakeSubMsg(std::string_view path, CXMLMsg& target);
+    // SetXML(path, source.GetXML()) without writing the source out and reading it again: the
+    // source's tree moves under the element, and the source is left as after Reset.
+    bool SetSubMsg(std::string_view path, CXMLMsg&& source);
 
     bool LoadFile(const std::string& fileName);
     // "" means the file the last LoadFile read. The file is replaced whole or not at all.

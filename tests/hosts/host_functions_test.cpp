@@ -116,6 +116,14 @@ TEST(PathFunctions, SamePathIgnoresCaseAndOneTrailingSeparator) {
     }
 }
 
+TEST(PathFunctions, UpperAsciiLessOrdersAsTheUpperCasedNames) {
+    const char* const names[] = {"a",   "B",    "ab", "AB", "abc", "_x",      "Zeta",
+                                 "zet", "\xe9", "",   "a1", "A_",  "\xc3\xa9"};
+    for (const char* a : names)
+        for (const char* b : names)
+            EXPECT_EQ(UpperAsciiLess(a, b), UpperAscii(a) < UpperAscii(b)) << a << " | " << b;
+}
+
 TEST(PathFunctions, TrailingSeparators) {
     EXPECT_EQ(WithoutTrailingSeparator(std::string_view("C:\\")), "C:\\");
     EXPECT_EQ(WithoutTrailingSeparator(std::string_view("C:\\a\\")), "C:\\a");

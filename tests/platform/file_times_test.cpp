@@ -51,6 +51,13 @@ TEST(FileTimes, LocalTimeFollowsTheZoneRulesOfThatMoment) {
     EXPECT_EQ(LocalFileTimeFromFileTime(summer), summer + 7200ULL * 10000000);
     for (FileTime utc : {winter + 1234567, summer + 7654321})
         EXPECT_EQ(FileTimeFromLocalFileTime(LocalFileTimeFromFileTime(utc)), utc);
+    // Two hours either side of both changes of 2024 (31 March 01:00 UTC, 27 October 01:00 UTC).
+    for (int64_t change : {1711846800LL, 1729990800LL})
+        for (int64_t side : {-7200LL, 7200LL}) {
+            const FileTime utc = FileTimeFromUnix(change + side, 500);
+            EXPECT_EQ(FileTimeFromLocalFileTime(LocalFileTimeFromFileTime(utc)), utc)
+                << change + side;
+        }
 }
 
 TEST(FileTimes, UtcZoneLeavesTimesAlone) {

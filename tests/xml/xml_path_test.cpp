@@ -77,6 +77,52 @@ TEST(XmlInsert, OnlyAZevmsgFragmentInsertsSiblings) {
     EXPECT_EQ(msg.GetXML(), "<ZEVMSG><T><B>1</B><C k=\"v\">2</C></T></ZEVMSG>");
 }
 
+TEST(XmlInsert, MovingASubMessageInGivesWhatItsTextWouldGive) {
+    const auto lines = [] {
+        CXMLMsg built;
+        for (const char* name : {"a.txt", "b&c.txt"}) {
+            built.NewLine();
+            built.SetValue("TA", name, true);
+            built.SetValue("TN", "32", true);
+        }
+        built.EndLines();
+        return built.GetXML();
+    };
+    const std::string fragments[] = {lines(), "<ZEVMSG></ZEVMSG>",
+                                     "<Item k=\"v\">1<B>2</B></Item>"};
+    for (const std::string& fragment : fragments) {
+        CXMLMsg byText;
+        byText.SetValue("T1", "ok");
+        byText.SetXML("Reply/T8", fragment);
+        CXMLMsg moved;
+        moved.SetValue("T1", "ok");
+        CXMLMsg source;
+        source.SetVerbatim(true);
+        source.Load(fragment);
+        EXPECT_TRUE(moved.SetSubMsg("Reply/T8", std::move(source)));
+        EXPECT_EQ(moved.GetXML(), byText.GetXML());
+        EXPECT_EQ(source.GetXML(), "<ZEVMSG></ZEVMSG>");
+
+        // And back out: the copy is the element the text would have given.
+        CXMLMsg out;
+        ASSERT_TRUE(moved.GetSubMsg("Reply/T8", out));
+        const std::string whole = byText.GetXML();
+        const size_t t8 = whole.find("<T8>");
+        EXPECT_EQ(out.GetXML(), whole.substr(t8, whole.find("</Reply>") - t8));
+    }
+    CXMLMsg reply;
+    CXMLMsg source;
+    source.SetVerbatim(true);
+    source.Load(fragments[0]);
+    reply.SetSubMsg("T8", std::move(source));
+    CXMLMsg records;
+    ASSERT_TRUE(reply.GetSubMsg("T8", records));
+    ASSERT_EQ(records.ResetLines(), 2);
+    EXPECT_EQ(records.GetValue("TA"), "a.txt");
+    records.NextLine();
+    EXPECT_EQ(records.GetValue("TA"), "b&c.txt");
+}
+
 TEST(XmlInsert, MissingTargetIsNotCreated) {
     CXMLMsg msg;
     EXPECT_FALSE(msg.InsertXML("Nowhere", "<B>1</B>"));
@@ -105,6 +151,17 @@ TEST(XmlSubMsg, TakesAnElementAsItsRoot) {
 
     EXPECT_FALSE(msg.GetSubMsg("Missing", group));
     EXPECT_EQ(group.GetXML(), "<ZEVMSG></ZEVMSG>");
+
+    // Taken instead of copied, the element reads the same and stays behind empty.
+    CXMLMsg taken;
+    ASSERT_TRUE(msg.TakeSubMsg("Group", taken));
+    EXPECT_EQ(taken.Root().Name(), "Group");
+    EXPECT_FALSE(taken.IsVerbatim());
+    ASSERT_EQ(taken.ResetLines(), 2);
+    EXPECT_EQ(taken.GetValue("Name"), "a.txt");
+    EXPECT_EQ(msg.GetXML(), "<ZEVMSG><Op>copy</Op><Group></Group></ZEVMSG>");
+    EXPECT_FALSE(msg.TakeSubMsg("Missing", taken));
+    EXPECT_EQ(taken.GetXML(), "<ZEVMSG></ZEVMSG>");
 }
 
 TEST(XmlLines, BuildingAndReadingRecords) {
