@@ -128,10 +128,11 @@ public:
     std::size_t PendingCount() const;
     std::size_t ReceiveCount() const;
 
-    // Two blocks of a big file: enough to keep the link busy between two refills of the
-    // transmit-file-data thread (10 ms apart) at any bridge speed, while the queue's frames
-    // and their recycled buffers stay near 16 MB instead of the 500-frame limit's 32 MB.
-    static constexpr std::size_t kMaxQueuedFileFrames = 256;
+    // One block of a big file: a new block joins while fewer frames wait, so between one and
+    // two blocks (8-16 MB, 50 ms or more at any bridge speed) are always queued, enough to
+    // keep the link busy between two refills of the transmit-file-data thread (10 ms
+    // apart), while the sender's frames and their recycled buffers stay near 16 MB.
+    static constexpr std::size_t kMaxQueuedFileFrames = 128;
 
 private:
     using FilePtr = std::shared_ptr<FileObject>;
