@@ -2,6 +2,7 @@
 
 #include "platform/ascii_text.h"
 #include "platform/folders.h"
+#include "platform/mount_table_watch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -333,7 +335,12 @@ std::string DriveRoot(char letter) {
 }
 
 DriveTable::DriveTable(std::string configFolder, MountSource mounts)
-    : m_configFolder(std::move(configFolder)), m_mounts(std::move(mounts)) {}
+    : m_configFolder(std::move(configFolder)), m_mounts(std::move(mounts)) {
+    if (!m_mounts) {
+        auto watch = std::make_shared<MountTableWatch>();
+        m_mounts = [watch] { return watch->Current(); };
+    }
+}
 
 void DriveTable::AddDrive(const DriveEntry& entry) {
     std::lock_guard lock(m_lock);

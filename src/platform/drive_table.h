@@ -97,8 +97,9 @@ class DriveTable {
 public:
     using MountSource = std::function<std::vector<MountEntry>()>;
 
-    // Reads "<configFolder>/drives.ini"; the mount source is replaceable for tests.
-    explicit DriveTable(std::string configFolder, MountSource mounts = ReadMountTable);
+    // Reads "<configFolder>/drives.ini". The mount source is replaceable for tests; without
+    // one the table watches this process's mounts and reads them again only after a change.
+    explicit DriveTable(std::string configFolder, MountSource mounts = {});
 
     // An entry kept in memory that takes precedence over the file and the automatic
     // mapping for its letter (the device layer adds bridge drives this way).
