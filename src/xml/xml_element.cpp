@@ -85,7 +85,6 @@ void CXML::SortAppendedAttributes() {
 std::unique_ptr<CXML> CXML::Clone() const {
     auto copy = std::make_unique<CXML>(m_name);
     copy->m_text = m_text;
-    copy->m_sourceFileName = m_sourceFileName;
     for (const auto& attribute : m_attributes)
         copy->m_attributes.push_back(std::make_unique<CAttribute>(*attribute));
     for (const auto& child : m_children)
@@ -105,7 +104,6 @@ void CXML::ReplaceWith(CXML&& other) {
     m_text = std::move(other.m_text);
     m_attributes = std::move(other.m_attributes);
     m_children = std::move(other.m_children);
-    m_sourceFileName.clear();
     ++m_childrenGeneration;
     other.Clear();
 }

@@ -50,8 +50,6 @@ public:
     // After a FindChild walk that ran to the end, the number of children that matched.
     int MatchCount() const { return m_matchCount; }
     bool EndOfInput() const { return m_endOfInput; }
-    const std::string& SourceFileName() const { return m_sourceFileName; }
-    void SetSourceFileName(std::string name) { m_sourceFileName = std::move(name); }
 
     const std::vector<std::unique_ptr<CXML>>& Children() const { return m_children; }
     // Changes whenever children are dropped (Clear); appending children leaves it as it is,
@@ -66,11 +64,11 @@ public:
     CXML* FindChild(std::string_view name, int defaultIndex);
     // Refuses (and records "No Valid Tag Name") a child without a name.
     bool AddChild(std::unique_ptr<CXML> child);
-    // Deep copy of name, text, source file name, attributes and children.
+    // Deep copy of name, text, attributes and children.
     std::unique_ptr<CXML> Clone() const;
     // Drops attributes, children and text; keeps the name.
     void Clear();
-    // Becomes the other element: its name, text, attributes and children, no source file.
+    // Becomes the other element: its name, text, attributes and children.
     void ReplaceWith(CXML&& other);
     // Hands the children over and keeps none.
     std::vector<std::unique_ptr<CXML>> TakeChildren();
@@ -92,14 +90,15 @@ private:
     // with many attributes.
     void SortAppendedAttributes();
 
+    // Ordered so that no padding falls between members: a listing holds over a hundred
+    // thousand elements.
     std::vector<std::unique_ptr<CXML>> m_children;
     std::string m_name;
-    int m_matchCount = -1;
     std::string m_text;
-    std::string m_sourceFileName;
-    bool m_endOfInput = false;
     std::vector<std::unique_ptr<CAttribute>> m_attributes;
     uint64_t m_childrenGeneration = 0;
+    int m_matchCount = -1;
+    bool m_endOfInput = false;
 };
 
 } // namespace pontix

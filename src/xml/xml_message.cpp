@@ -279,7 +279,7 @@ bool CXMLMsg::LoadFile(const std::string& fileName) {
     }
     try {
         m_root.Clear();
-        m_root.SetSourceFileName(fileName);
+        m_sourceFileName = fileName;
         m_root.ParseDocument(content, XmlInput::File, &m_errorLog);
     } catch (const std::exception&) {
         XmlSetLastError("Out of memory while reading XML");
@@ -288,7 +288,7 @@ bool CXMLMsg::LoadFile(const std::string& fileName) {
 }
 
 bool CXMLMsg::SaveFile(const std::string& fileName) {
-    const std::filesystem::path target = fileName.empty() ? m_root.SourceFileName() : fileName;
+    const std::filesystem::path target = fileName.empty() ? m_sourceFileName : fileName;
     if (target.empty())
         return false;
     // Written beside the target and renamed over it, so a full disk never leaves half a file.

@@ -104,6 +104,8 @@ private:
     int m_currentLine = 0;
     CXML m_root{"ZEVMSG"};
     bool m_verbatim = true;
+    // The file the last LoadFile read, where SaveFile without a name writes.
+    std::string m_sourceFileName;
     XmlErrorLog m_errorLog;
     mutable LineIndex m_lineIndex;
 };
