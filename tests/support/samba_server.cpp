@@ -87,8 +87,12 @@ bool SambaServer::Launch(std::string& why) {
                 << "  valid users = " << m_user << "\n"
                 << "[hidden$]\n  path = " << r << "/pub\n  guest ok = yes\n";
         }
-        // smbd makes a process group of its own, which Stop ends as a whole.
-        m_smbd = platform::Process::Start({"smbd", "--foreground", "-s", conf.string()});
+        // smbd makes a process group of its own, which Stop ends as a whole. Its output goes
+        // to its log folder: smbd and its helpers holding the test's own output open would
+        // keep ctest waiting for the time-out after a test that crashed.
+        m_smbd =
+            platform::Process::Start({"sh", "-c", "exec smbd --foreground -s \"$0\" >>\"$1\" 2>&1",
+                                      conf.string(), (root / "log" / "smbd.out").string()});
         if (!m_smbd) {
             why = "smbd cannot be started";
             return false;
