@@ -131,6 +131,14 @@ class Pair:
                 reply += chunk
         return reply.decode(errors="replace")
 
+    def reset_peaks_after_settling(self):
+        """Starts a case's peak memory afresh once the programs have given back what the last
+        case left: a link that has been still for a second frees its buffers, so without the
+        wait a case's peak would begin at the last case's."""
+        time.sleep(1.5)
+        self.a.reset_peak_memory()
+        self.b.reset_peak_memory()
+
     def ctl(self, args, check=True, timeout=None):
         result = subprocess.run([str(self.ctl_program)] + list(args), env=self.a.env(),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,

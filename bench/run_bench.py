@@ -137,8 +137,7 @@ def measure_pontix(pair: Pair, tool: str, case: str, source: Path, runs: int, ra
     files, size = tree_stats(source)
     ctl = [str(pair.ctl_program)]
     times, cpu_a, cpu_b, cpu_tool = [], [], [], []
-    pair.a.reset_peak_memory()
-    pair.b.reset_peak_memory()
+    pair.reset_peaks_after_settling()
     for run in range(runs):
         if tool == "pontix-put":
             target_parent = pair.b.drive_c / "up"
@@ -191,8 +190,7 @@ def measure_mount(pair: Pair, case: str, source: Path, runs: int, rate: str):
                                    mount.stderr.read().decode(errors="replace"))
             time.sleep(0.05)
         times, cpu_a, cpu_b, cpu_tool = [], [], [], []
-        pair.a.reset_peak_memory()
-        pair.b.reset_peak_memory()
+        pair.reset_peaks_after_settling()
         for run in range(runs):
             # A new name each run: the mount's listings of the last one may still be current.
             name = f"mounted-{run}"
@@ -259,6 +257,7 @@ def measure_listing(pair: Pair, runs: int, rate: str, entries: int):
         folder.mkdir(parents=True)
         for i in range(entries):
             (folder / f"entry{i:05d}.txt").touch()
+    pair.reset_peaks_after_settling()
     times, cpu_tool = [], []
     a0, b0 = pair.a.cpu_seconds(), pair.b.cpu_seconds()
     for _ in range(runs):
