@@ -53,6 +53,20 @@ long long ParseNumber(const std::string& text, long long low, long long high) {
     return value < low ? low : value > high ? high : value;
 }
 
+// Moves a tree under the target: the children of a ZEVMSG tree, any other tree whole. Stops
+// at the first element the target refuses.
+bool AttachTree(CXML& target, CXML&& tree) {
+    if (tree.Name() != kRootName) {
+        auto moved = std::make_unique<CXML>();
+        moved->ReplaceWith(std::move(tree));
+        return target.AddChild(std::move(moved));
+    }
+    for (auto& child : tree.TakeChildren())
+        if (!target.AddChild(std::move(child)))
+            return false;
+    return true;
+}
+
 } // namespace
 
 CXMLMsg::CXMLMsg(XmlErrorLog errorLog) : m_errorLog(std::move(errorLog)) {}
@@ -178,17 +192,7 @@ bool CXMLMsg::Insert(std::string_view path, std::string_view fragment, bool logF
     }
     CXML parsed;
     parsed.ParseDocument(fragment);
-    bool attached = true;
-    if (parsed.Name() == kRootName) {
-        for (const auto& child : parsed.Children()) {
-            if (!target->AddChild(child->Clone())) {
-                attached = false;
-                break;
-            }
-        }
-    } else {
-        attached = target->AddChild(parsed.Clone());
-    }
+    const bool attached = AttachTree(*target, std::move(parsed));
     if (!attached && logFailure) {
         m_errorLog.AppendEntry(path);
         m_errorLog.AppendEntry(fragment);
@@ -242,19 +246,7 @@ bool CXMLMsg::SetSubMsg(std::string_view path, CXMLMsg&& source) {
         XmlSetLastError("Tag not found");
         return false;
     }
-    bool attached = true;
-    if (source.m_root.Name() == kRootName) {
-        for (auto& child : source.m_root.TakeChildren()) {
-            if (!target->AddChild(std::move(child))) {
-                attached = false;
-                break;
-            }
-        }
-    } else {
-        auto moved = std::make_unique<CXML>();
-        moved->ReplaceWith(std::move(source.m_root));
-        attached = target->AddChild(std::move(moved));
-    }
+    const bool attached = AttachTree(*target, std::move(source.m_root));
     source.Reset();
     if (!attached)
         m_errorLog.AppendEntry(path);
