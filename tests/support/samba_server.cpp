@@ -26,6 +26,14 @@ bool HasProgram(const std::string& name) {
     return false;
 }
 
+// kill's name for a process group. Built by appending: g++ 12 at -O3 warns about
+// "-" + std::to_string(...) (-Wrestrict, a false alarm).
+std::string GroupArgument(long leader) {
+    std::string group(1, '-');
+    group += std::to_string(leader);
+    return group;
+}
+
 } // namespace
 
 std::unique_ptr<SambaServer> SambaServer::Start(std::string& why) {
@@ -113,7 +121,7 @@ bool SambaServer::Launch(std::string& why) {
 void SambaServer::Stop() {
     if (!m_smbd)
         return;
-    const std::string group = "-" + std::to_string(m_smbd->Pid());
+    const std::string group = GroupArgument(m_smbd->Pid());
     platform::RunForOutput({"kill", "-TERM", "--", group}, 5000);
     if (!m_smbd->Wait(10000)) {
         platform::RunForOutput({"kill", "-KILL", "--", group}, 5000);
@@ -127,7 +135,7 @@ void SambaServer::Stop() {
     const std::filesystem::path pidFile = m_dir.path() / "pid" / "samba-dcerpcd.pid";
     long helper = 0;
     if (std::ifstream(pidFile) >> helper && helper > 1)
-        platform::RunForOutput({"kill", "-TERM", "--", "-" + std::to_string(helper)}, 5000);
+        platform::RunForOutput({"kill", "-TERM", "--", GroupArgument(helper)}, 5000);
     std::error_code ignored;
     std::filesystem::remove(pidFile, ignored);
 }
