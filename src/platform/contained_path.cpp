@@ -48,14 +48,15 @@ bool IsInside(const std::string& path, const std::string& folder) {
 
 } // namespace
 
-bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLink leaf) {
-    const std::string realRoot = RealPath(root);
-    if (realRoot.empty() || realRoot == "/")
-        return true;
+bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLink leaf,
+                       const RealFolderCache& realFolders) {
     const std::vector<std::string> rootNames = Names(root);
     const std::vector<std::string> pathNames = Names(path);
     if (pathNames.size() < rootNames.size())
         return false;
+    const std::string realRoot = realFolders.RealFolder(root);
+    if (realRoot.empty() || realRoot == "/")
+        return true;
     std::deque<std::string> pending(pathNames.begin() + static_cast<long>(rootNames.size()),
                                     pathNames.end());
     std::string at = realRoot;
@@ -99,6 +100,33 @@ bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLin
         pending.insert(pending.begin(), inserted.begin(), inserted.end());
     }
     return IsInside(at, realRoot);
+}
+
+std::string RealFolderCache::RealFolder(const std::string& folder) const {
+    // Kept while the folder's name still leads to the same folder and the kept real path
+    // still names that folder itself: a link on the way that now points elsewhere, or a
+    // folder moved or replaced, fails one of the two.
+    struct stat named {};
+    if (::stat(folder.c_str(), &named) != 0)
+        return {};
+    {
+        std::lock_guard lock(m_lock);
+        const auto kept = m_folders.find(folder);
+        if (kept != m_folders.end() && kept->second.m_device == named.st_dev &&
+            kept->second.m_inode == named.st_ino) {
+            struct stat real {};
+            if (::lstat(kept->second.m_real.c_str(), &real) == 0 && S_ISDIR(real.st_mode) &&
+                real.st_dev == named.st_dev && real.st_ino == named.st_ino)
+                return kept->second.m_real;
+        }
+    }
+    std::string real = RealPath(folder);
+    std::lock_guard lock(m_lock);
+    if (real.empty())
+        m_folders.erase(folder);
+    else
+        m_folders[folder] = Resolved{real, named.st_dev, named.st_ino};
+    return real;
 }
 
 std::string RealPath(const std::string& path) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 
 // Where a path below a drive's folder really leads once the symbolic links on the way are
@@ -13,11 +16,29 @@ enum class LeafLink {
     Keep,   // the path names the entry itself (deleted, renamed, its attributes read)
 };
 
+// RealPath of folders asked for again and again (the drives' folders), kept while each still
+// leads to the same folder: resolving a path anew reads every link on its way, which costs a
+// copy of many small files more than the files' own writes. Safe to share between threads.
+class RealFolderCache {
+public:
+    std::string RealFolder(const std::string& folder) const;
+
+private:
+    struct Resolved {
+        std::string m_real;
+        std::uint64_t m_device = 0;
+        std::uint64_t m_inode = 0;
+    };
+    mutable std::mutex m_lock;
+    mutable std::map<std::string, Resolved> m_folders;
+};
+
 // True when the native `path`, at or below the folder `root` (both absolute, `path` without
 // "." or ".." names), stays inside root's real folder with every link on the way followed.
 // A root that cannot be resolved (a missing drive folder) holds no links, and a root that
-// resolves to "/" holds everything.
-bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLink leaf);
+// resolves to "/" holds everything. `realFolders` resolves the root.
+bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLink leaf,
+                       const RealFolderCache& realFolders);
 
 // The real location of an existing path, every link resolved; empty when it cannot be
 // resolved.

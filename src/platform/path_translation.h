@@ -46,6 +46,7 @@ public:
 
 private:
     const DriveTable& m_drives;
+    RealFolderCache m_realRoots;
 };
 
 // The pure halves of the translation, for a known drive folder.

@@ -194,5 +194,50 @@ TEST_F(PathTranslationLinks, DriveFoldersAreKnownByWhereTheyReallyAre) {
     }
 }
 
+// The drive's folder is resolved once and kept; what is kept must follow the folder when
+// the link that names it is pointed elsewhere, or paths would be judged against the old one.
+TEST_F(PathTranslationLinks, ADriveFolderReachedThroughALinkIsJudgedWhereTheLinkPointsNow) {
+    namespace fs = std::filesystem;
+    const fs::path drive = m_root / "drive";
+    fs::create_directory_symlink(m_root / "c", drive);
+    m_table.AddDrive({'E', DriveTargetKind::Folder, drive.string(), DriveType::Fixed, "", 0});
+    EXPECT_TRUE(m_paths.ToNative(std::string_view("E:\\in\\y.txt")));
+    EXPECT_FALSE(m_paths.ToNative(std::string_view("E:\\out\\x.txt")));
+
+    // Now the drive is the outside folder itself: its own files are inside it, and the link
+    // "in" of the old folder is no longer on the way.
+    fs::remove(drive);
+    fs::create_directory_symlink(m_root / "out", drive);
+    EXPECT_TRUE(m_paths.ToNative(std::string_view("E:\\x.txt")));
+    fs::create_directory_symlink(m_root / "c" / "real", m_root / "out" / "to-c");
+    EXPECT_FALSE(m_paths.ToNative(std::string_view("E:\\to-c\\y.txt")));
+
+    // The same folder moved, its link following it, and another folder made under the old
+    // name: the folder's links are still judged where the folder now is.
+    fs::remove(drive);
+    fs::rename(m_root / "out", m_root / "moved");
+    fs::create_directory(m_root / "out");
+    fs::create_directory_symlink(m_root / "moved", drive);
+    EXPECT_TRUE(m_paths.ToNative(std::string_view("E:\\x.txt")));
+    EXPECT_FALSE(m_paths.ToNative(std::string_view("E:\\to-c\\y.txt")));
+}
+
+TEST(RealFolderCache, GivesTheFolderWhereItIsNowAfterItsLinkChanged) {
+    namespace fs = std::filesystem;
+    test::ScratchDir root("real-folder");
+    fs::create_directories(root / "a");
+    fs::create_directories(root / "b");
+    fs::create_directory_symlink(root / "a", root / "link");
+    const RealFolderCache cache;
+    const std::string link = (root / "link").string();
+    EXPECT_EQ(cache.RealFolder(link), RealPath((root / "a").string()));
+    EXPECT_EQ(cache.RealFolder(link), RealPath((root / "a").string()));
+    fs::remove(root / "link");
+    fs::create_directory_symlink(root / "b", root / "link");
+    EXPECT_EQ(cache.RealFolder(link), RealPath((root / "b").string()));
+    fs::remove(root / "link");
+    EXPECT_EQ(cache.RealFolder(link), "");
+}
+
 } // namespace
 } // namespace pontix::platform
