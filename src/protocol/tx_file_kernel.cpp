@@ -1,5 +1,6 @@
 #include "protocol/tx_file_kernel.h"
 
+#include "link/frame.h"
 #include "platform/text_encoding.h"
 #include "platform/win32_error.h"
 #include "protocol/batch.h"
@@ -31,6 +32,10 @@ private:
 };
 
 constexpr std::size_t kSmallFilesPerPause = 50;
+// A batch of small files goes out once it fills about one frame, although a batch may hold
+// far more: the other side can write these files while this side reads the next ones,
+// where one large batch would keep each side waiting for the other's whole share.
+constexpr std::size_t kSmallBatchBytes = kFrameMaxPayload;
 
 } // namespace
 
@@ -514,7 +519,8 @@ bool TxFileKernel::DoSmallFileLocked(std::uint32_t multiId) {
             }
             const std::size_t size = file->DataMessageSize() + file->TimesMessageSize();
             const std::size_t count = file->TimesName() ? 2 : 1;
-            if (bytes + size > kBatchByteLimit || messages + count > kBatchMessageLimit)
+            if (bytes + size > kBatchByteLimit || messages + count > kBatchMessageLimit ||
+                (!working.empty() && bytes + size > kSmallBatchBytes))
                 break;
             bytes += size;
             messages += count;

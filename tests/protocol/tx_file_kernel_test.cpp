@@ -264,8 +264,10 @@ TEST_F(TxFileKernelTest, DownloadGroupPacksSmallFilesAndSendsBigOnesInBlocks) {
 
     for (std::size_t i = 0; i < std::size(kEdgeSizes); ++i)
         EXPECT_EQ(m_drive.ReadFile("b/f" + std::to_string(kEdgeSizes[i])), contents[i]) << i;
-    // Below 4 MiB in one batch, each 1 of 1; the big ones block by block; the end last.
-    EXPECT_EQ(m_batches, 1);
+    // Below 4 MiB in batches of about one frame, each file 1 of 1: the three that fit a frame
+    // together share one, the two larger ones go alone; the big ones block by block; the end
+    // last.
+    EXPECT_EQ(m_batches, 3);
     std::size_t blocks = 0;
     for (const Logged& l : Log())
         blocks += l.m_code == kRspFileData;
