@@ -21,9 +21,13 @@ std::string DropTrailingSlashes(std::string path) {
 }
 
 bool EnsurePrivateFolder(const std::string& path) {
+    struct stat st {};
+    // Asked for at every pipe message: a folder already in order costs one look.
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 0777) == 0700)
+        return true;
     if (!CreateFolderPath(path, 0700))
         return false;
-    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         SetLastErrorFromErrno(errno);
         return false;

@@ -118,7 +118,8 @@ std::uint32_t CreateFolderChain(TransferFileStore& store, std::u16string_view fo
 }
 
 std::uint32_t NewStagingToken() {
-    std::random_device source;
+    // One source per thread: setting one up costs more than the small file it names.
+    thread_local std::random_device source;
     return static_cast<std::uint32_t>(source());
 }
 
