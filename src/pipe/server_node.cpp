@@ -4,6 +4,7 @@
 #include "pipe/service_registry.h"
 #include "platform/text_encoding.h"
 #include "platform/tick_count.h"
+#include "xml/line_record_text.h"
 #include "xml/tag_text.h"
 #include "xml/xml_message.h"
 
@@ -72,20 +73,20 @@ std::string AnsiPath(const std::string& ansi, const std::u16string& wide) {
     return ansi.empty() ? platform::AnsiFromUtf16(wide) : ansi;
 }
 
-void AddFileRecord(CXMLMsg& lines, const ServiceFileItem& item, const std::string& name,
+void AddFileRecord(LineRecordText& lines, const ServiceFileItem& item, const std::string& name,
                    const std::u16string& wideName) {
     lines.NewLine();
-    lines.SetValue("TA", name, true);
-    lines.SetValue("TF", platform::HexFromUtf16(wideName), true);
-    lines.SetValue("TN", std::to_string(item.attributes), true);
-    lines.SetValue("TY", std::to_string(item.size), true);
-    lines.SetValue("TZ2", item.sizeText, true);
-    lines.SetValue("TO", std::to_string(item.creationTime), true);
-    lines.SetValue("TR", std::to_string(item.lastAccessTime), true);
-    lines.SetValue("TU", std::to_string(item.lastWriteTime), true);
-    lines.SetValue("TX", item.lastWriteText, true);
-    lines.SetValue("TH", item.folder ? "1" : "0", true);
-    lines.SetValue("TI", std::to_string(item.reserved), true);
+    lines.Add("TA", name);
+    lines.Add("TF", platform::HexFromUtf16(wideName));
+    lines.Add("TN", std::to_string(item.attributes));
+    lines.Add("TY", std::to_string(item.size));
+    lines.Add("TZ2", item.sizeText);
+    lines.Add("TO", std::to_string(item.creationTime));
+    lines.Add("TR", std::to_string(item.lastAccessTime));
+    lines.Add("TU", std::to_string(item.lastWriteTime));
+    lines.Add("TX", item.lastWriteText);
+    lines.Add("TH", item.folder ? "1" : "0");
+    lines.Add("TI", std::to_string(item.reserved));
 }
 
 bool IsFolder(const ServiceFileItem& item) {
@@ -158,7 +159,8 @@ void CServerNode::ServiceProvider(std::string_view message, PipeReplyBuffer& rep
     Dispatch(command, text, request, answer, outcome, reply.Size());
     std::string replyText;
     if (!outcome.none) {
-        replyText = answer.GetXML();
+        replyText =
+            outcome.lastChild.empty() ? answer.GetXML() : answer.GetXMLWith(outcome.lastChild);
         reply.SetText(replyText);
     }
     if (throughRegistry) {
@@ -249,7 +251,7 @@ void CServerNode::Dispatch(const std::string& command, const std::string& text, 
         DriverList(reply);
     } else if (command == "NP_Cmd_Get_File_List" || command == "NP_Cmd_Get_Folder_List" ||
                command == "NP_Cmd_Get_File_Tree_List") {
-        FileList(command, request, reply);
+        FileList(command, request, reply, outcome);
     } else if (command == "NP_Cmd_Delete_Folder") {
         const std::string ansi = request.GetValue("TG");
         const std::u16string wide = WidePath(request.GetValue("TF"), ansi);
@@ -455,7 +457,8 @@ void CServerNode::DriverList(CXMLMsg& reply) {
              reply.GetXML().c_str());
 }
 
-void CServerNode::FileList(const std::string& command, CXMLMsg& request, CXMLMsg& reply) {
+void CServerNode::FileList(const std::string& command, CXMLMsg& request, CXMLMsg& reply,
+                           Outcome& outcome) {
     const std::string ansiArgument = request.GetValue("TG");
     const std::u16string wide = WidePath(request.GetValue("TF"), ansiArgument);
     const std::string ansi = AnsiPath(ansiArgument, wide);
@@ -464,7 +467,7 @@ void CServerNode::FileList(const std::string& command, CXMLMsg& request, CXMLMsg
     const bool otherPlatform = OtherPlatformPeer();
     const char separator = otherPlatform ? '/' : '\\';
 
-    CXMLMsg lines;
+    LineRecordText lines;
     bool listed = false;
     // A walk is one operation: the lock is held from its first listing to the free space of
     // its last.
@@ -530,7 +533,6 @@ void CServerNode::FileList(const std::string& command, CXMLMsg& request, CXMLMsg
     }
     const auto free = m_link.LastListingFreeSpace();
     hostCalls.unlock();
-    lines.EndLines();
 
     if (!listed || !m_link.RemoteAppOn()) {
         // A listing the lost link cut short is no empty folder.
@@ -541,7 +543,7 @@ void CServerNode::FileList(const std::string& command, CXMLMsg& request, CXMLMsg
         SetResult(reply, true);
         if (free && *free != ~std::uint64_t{0})
             reply.SetValue("NP_LBFFS", std::to_string(*free), true);
-        reply.SetSubMsg("T8", std::move(lines));
+        outcome.lastChild = lines.TakeElement("T8");
     }
 
     bool touchesDriveList = false;

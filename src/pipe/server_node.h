@@ -49,6 +49,9 @@ private:
     // What a command leaves: a reply text, or none (the client reads zeros).
     struct Outcome {
         bool none = false;
+        // An element written straight out as text (a long listing) that goes last into the
+        // reply.
+        std::string lastChild;
     };
 
     // bufferSize: the size of the reply buffer of the request.
@@ -63,7 +66,7 @@ private:
     void TransferSpeedInfo(CXMLMsg& reply);
     // Listings and file operations on the other PC.
     void DriverList(CXMLMsg& reply);
-    void FileList(const std::string& command, CXMLMsg& request, CXMLMsg& reply);
+    void FileList(const std::string& command, CXMLMsg& request, CXMLMsg& reply, Outcome& outcome);
     void MoveToTrash(const std::string& text);
     // Copies.
     void Copy(const std::string& command, const std::string& text, CXMLMsg& request,

@@ -100,6 +100,14 @@ std::string CXMLMsg::GetXML() const {
     return out;
 }
 
+std::string CXMLMsg::GetXMLWith(std::string_view lastChild) const {
+    std::string out;
+    m_root.Serialize(out);
+    // The root's own end tag closes the text: the child goes just before it.
+    out.insert(out.size() - m_root.Name().size() - 3, lastChild);
+    return out;
+}
+
 void CXMLMsg::Reset() {
     Load("<ZEVMSG></ZEVMSG>");
 }

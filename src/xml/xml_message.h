@@ -30,6 +30,9 @@ public:
     // record; an empty text gives false and an empty message.
     bool Load(std::string_view text);
     std::string GetXML() const;
+    // GetXML with an element already written as text (LineRecordText) added as the root's
+    // last child.
+    std::string GetXMLWith(std::string_view lastChild) const;
     // Back to "<ZEVMSG></ZEVMSG>".
     void Reset();
 
