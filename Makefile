@@ -9,7 +9,7 @@ export CTEST_OUTPUT_ON_FAILURE := 1
 
 SOURCES = $(shell git ls-files -- '*.cpp' '*.h' '*.c' 2>/dev/null)
 
-.PHONY: all deps build test check format format-check asan tsan demo screenshots bench soak unwired clean
+.PHONY: all deps build test check format format-check asan tsan demo screenshots bench bench-build soak unwired clean
 
 all: build
 
@@ -42,7 +42,7 @@ format-check: deps
 	@[ -z "$(strip $(SOURCES))" ] || clang-format --dry-run -Werror $(SOURCES)
 	@echo "format: ok"
 
-check: test format-check asan tsan demo screenshots
+check: test format-check asan tsan bench-build demo screenshots
 
 # The guided demo needs only the two programs and the simulator; KEEP=1 leaves the PCs running.
 demo: deps build/debug/build.ninja
@@ -63,6 +63,12 @@ screenshots: deps build/debug/build.ninja
 
 bench: deps
 	@bash scripts/bench
+
+# The release programs that make bench measures: the optimiser's warnings differ from the
+# debug build's, and warnings are errors.
+bench-build: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target pontix pontix-bridge pontixctl explorer_bench
 
 # The fault soak on its own, for as long as asked (make test runs two minutes of it).
 MINUTES ?= 10
