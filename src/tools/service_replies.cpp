@@ -2,6 +2,7 @@
 
 #include "platform/text_encoding.h"
 #include "tools/service_vocabulary.h"
+#include "xml/line_record_reader.h"
 #include "xml/xml_message.h"
 
 #include <charconv>
@@ -19,13 +20,44 @@ uint64_t Decimal(const std::string& text) {
 }
 
 // A name from its hex UTF-16 form when that decodes, else the ANSI text.
-std::string NameOf(CXMLMsg& line, const char* ansiTag, const char* hexTag) {
+template <typename Record>
+std::string NameOf(Record& line, const char* ansiTag, const char* hexTag) {
     const std::string hex = line.GetValue(hexTag);
     if (!hex.empty()) {
         if (const auto wide = platform::Utf16FromHex(hex); wide && !wide->empty())
             return platform::AnsiFromUtf16(*wide);
     }
     return line.GetValue(ansiTag);
+}
+
+// A record read straight from the text, asked as a Line of a message is.
+struct PlainRecord {
+    const LineRecord& m_record;
+    std::string GetValue(std::string_view name) const { return m_record.Value(name); }
+};
+
+template <typename Record> RemoteItem ItemOf(Record& line) {
+    RemoteItem item;
+    item.name = NameOf(line, "TA", "TF");
+    item.attributes = static_cast<uint32_t>(Decimal(line.GetValue("TN")));
+    item.size = Decimal(line.GetValue("TY"));
+    item.creation = Decimal(line.GetValue("TO"));
+    item.lastAccess = Decimal(line.GetValue("TR"));
+    item.lastWrite = Decimal(line.GetValue("TU"));
+    item.lastWriteText = line.GetValue("TX");
+    item.folder = line.GetValue("TH") == "1" || (item.attributes & 0x10) != 0;
+    return item;
+}
+
+// Loads a listing reply (or its message without the record list) and reads its results.
+bool ReadListingHead(const std::string& text, CXMLMsg& message, Listing& listing) {
+    if (!LoadReply(text, message))
+        return false;
+    listing.answered = true;
+    listing.success = message.GetValue("T1") == vocab::kSuccess;
+    if (listing.success)
+        listing.freeSpace = ParseDecimal(message.GetValue("NP_LBFFS"));
+    return true;
 }
 
 } // namespace
@@ -68,29 +100,29 @@ ItemProperties PropertiesOf(const RemoteItem& item) {
 
 Listing ParseListing(const std::string& reply) {
     Listing listing;
+    // The plain form our service writes is read without a tree; any other form goes
+    // through the message reader, with the same result.
+    if (const auto split = SplitLastElement(reply, "T8")) {
+        if (const auto records = ReadLineRecords(split->m_content)) {
+            CXMLMsg head;
+            if (!ReadListingHead(split->m_head, head, listing) || !listing.success)
+                return listing;
+            listing.items.reserve(records->size());
+            for (const LineRecord& record : *records) {
+                PlainRecord line{record};
+                listing.items.push_back(ItemOf(line));
+            }
+            return listing;
+        }
+    }
     CXMLMsg message;
-    if (!LoadReply(reply, message))
+    if (!ReadListingHead(reply, message, listing) || !listing.success)
         return listing;
-    listing.answered = true;
-    listing.success = message.GetValue("T1") == vocab::kSuccess;
-    if (!listing.success)
-        return listing;
-    listing.freeSpace = ParseDecimal(message.GetValue("NP_LBFFS"));
     CXMLMsg lines;
     if (!message.TakeSubMsg("T8", lines))
         return listing;
-    for (lines.ResetLines(); !lines.IsLinesEnd(); lines.NextLine()) {
-        RemoteItem item;
-        item.name = NameOf(lines, "TA", "TF");
-        item.attributes = static_cast<uint32_t>(Decimal(lines.GetValue("TN")));
-        item.size = Decimal(lines.GetValue("TY"));
-        item.creation = Decimal(lines.GetValue("TO"));
-        item.lastAccess = Decimal(lines.GetValue("TR"));
-        item.lastWrite = Decimal(lines.GetValue("TU"));
-        item.lastWriteText = lines.GetValue("TX");
-        item.folder = lines.GetValue("TH") == "1" || (item.attributes & 0x10) != 0;
-        listing.items.push_back(std::move(item));
-    }
+    for (lines.ResetLines(); !lines.IsLinesEnd(); lines.NextLine())
+        listing.items.push_back(ItemOf(lines));
     return listing;
 }
 
