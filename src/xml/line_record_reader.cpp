@@ -51,8 +51,9 @@ bool ReadValue(std::string_view content, std::size_t& at, std::string_view& name
     if (!text.empty() && (text.front() == '\n' || IsBlankOrControl(text.back())))
         return false;
     const std::size_t after = close + 2 + name.size();
-    if (content.compare(close, 2, "</") != 0 || content.compare(close + 2, name.size(), name) != 0 ||
-        after >= content.size() || content[after] != '>')
+    if (content.compare(close, 2, "</") != 0 ||
+        content.compare(close + 2, name.size(), name) != 0 || after >= content.size() ||
+        content[after] != '>')
         return false;
     at = after + 1;
     return true;
@@ -70,8 +71,7 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
 // How often a text that starts with "<" stands in `text`, in any case.
 std::size_t CountTagNoCase(std::string_view text, std::string_view wanted) {
     std::size_t count = 0;
-    for (std::size_t at = text.find('<'); at != std::string_view::npos;
-         at = text.find('<', at + 1))
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1))
         if (EqualNoCase(text.substr(at, wanted.size()), wanted))
             ++count;
     return count;
@@ -118,8 +118,8 @@ std::optional<SplitMessage> SplitLastElement(std::string_view message, std::stri
         return std::nullopt;
     SplitMessage split;
     split.m_head = Joined({message.substr(0, start), "</", kRootName, ">"});
-    split.m_content = message.substr(start + open.size(),
-                                      message.size() - tail.size() - start - open.size());
+    split.m_content =
+        message.substr(start + open.size(), message.size() - tail.size() - start - open.size());
     return split;
 }
 

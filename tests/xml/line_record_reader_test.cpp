@@ -48,20 +48,20 @@ TEST(LineRecordReader, ReadsThePlainFormAsTheTreeDoes) {
 
 TEST(LineRecordReader, LeavesEveryOtherFormToTheTree) {
     const char* refused[] = {
-        " <Line><TA>a</TA></Line>",           // blank before a tag
-        "<Line> <TA>a</TA></Line>",           // blank between tags
-        "<Line><TA>a </TA></Line>",           // a value ending with a blank
-        "<Line><TA>\na</TA></Line>",          // a value starting with a line feed
-        "<Line><TA>say \"x\"</TA></Line>",    // quotes
-        "<Line><TA x=\"1\">a</TA></Line>",    // an attribute
-        "<Line><TA/></Line>",                 // self-closing
-        "<Line><TA><B>x</B></TA></Line>",     // nested
-        "<Line><TA>a</TB></Line>",            // a wrong end tag
-        "<line><TA>a</TA></line>",            // another spelling of Line
-        "<Line><!-- x --><TA>a</TA></Line>",  // a comment
-        "<Line><TA>a</TA>",                   // cut short
-        "<Line><TA>a",                        // cut short
-        "<Other></Other>",                    // not a record
+        " <Line><TA>a</TA></Line>",          // blank before a tag
+        "<Line> <TA>a</TA></Line>",          // blank between tags
+        "<Line><TA>a </TA></Line>",          // a value ending with a blank
+        "<Line><TA>\na</TA></Line>",         // a value starting with a line feed
+        "<Line><TA>say \"x\"</TA></Line>",   // quotes
+        "<Line><TA x=\"1\">a</TA></Line>",   // an attribute
+        "<Line><TA/></Line>",                // self-closing
+        "<Line><TA><B>x</B></TA></Line>",    // nested
+        "<Line><TA>a</TB></Line>",           // a wrong end tag
+        "<line><TA>a</TA></line>",           // another spelling of Line
+        "<Line><!-- x --><TA>a</TA></Line>", // a comment
+        "<Line><TA>a</TA>",                  // cut short
+        "<Line><TA>a",                       // cut short
+        "<Other></Other>",                   // not a record
     };
     for (const char* content : refused)
         EXPECT_FALSE(ReadLineRecords(content)) << content;
@@ -83,9 +83,9 @@ TEST(LineRecordReader, SplitsOnlyAMessageThatEndsWithTheOneElement) {
     const char* refused[] = {
         "",
         "<ZEVMSG><T1>Y</T1></ZEVMSG>",
-        "<ZEVMSG><t8>x</t8><T8></T8></ZEVMSG>",  // named twice
-        "<ZEVMSG><T8></T8><T1>Y</T1></ZEVMSG>",  // not the last child
-        "<ZEVMSG><T8 a=\"1\"></T8></ZEVMSG>",     // not plain
+        "<ZEVMSG><t8>x</t8><T8></T8></ZEVMSG>", // named twice
+        "<ZEVMSG><T8></T8><T1>Y</T1></ZEVMSG>", // not the last child
+        "<ZEVMSG><T8 a=\"1\"></T8></ZEVMSG>",   // not plain
         "<OTHER><T8></T8></ZEVMSG>",
         "<ZEVMSG></T8></ZEVMSG>",
     };
