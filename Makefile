@@ -7,7 +7,7 @@ export CCACHE_NOHASHDIR := true
 export CCACHE_MAXSIZE ?= 8G
 export CTEST_OUTPUT_ON_FAILURE := 1
 
-SOURCES = $(shell git ls-files -- '*.cpp' '*.h' '*.c' 2>/dev/null)
+SOURCES = $(shell git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' 2>/dev/null)
 
 .PHONY: all deps build test check format format-check asan tsan demo screenshots bench bench-build soak unwired clean
 
