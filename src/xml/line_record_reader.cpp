@@ -1,28 +1,21 @@
 #include "xml/line_record_reader.h"
 
 #include "xml/xml_escape.h"
+#include "xml/xml_message.h"
 
-#include <algorithm>
-#include <cctype>
 #include <initializer_list>
 
 namespace pontix {
 
 namespace {
 
-constexpr std::string_view kRootName = "ZEVMSG";
+constexpr std::string_view kRootName = kMessageRootName;
 constexpr std::string_view kLineOpen = "<Line>";
 constexpr std::string_view kLineClose = "</Line>";
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
+// ASCII letters, digits and '_': whatever the locale, as the message reader sees names.
 bool IsNameByte(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // A byte the tolerant reader may drop or keep depending on where it stands.
@@ -72,7 +65,7 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
 std::size_t CountTagNoCase(std::string_view text, std::string_view wanted) {
     std::size_t count = 0;
     for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1))
-        if (EqualNoCase(text.substr(at, wanted.size()), wanted))
+        if (XmlNamesEqual(text.substr(at, wanted.size()), wanted))
             ++count;
     return count;
 }
@@ -81,7 +74,7 @@ std::size_t CountTagNoCase(std::string_view text, std::string_view wanted) {
 
 std::string LineRecord::Value(std::string_view name) const {
     for (const auto& [valueName, text] : m_values)
-        if (EqualNoCase(valueName, name))
+        if (XmlNamesEqual(valueName, name))
             return XmlUnescape(text);
     return {};
 }

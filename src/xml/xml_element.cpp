@@ -10,22 +10,6 @@ namespace pontix {
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // atoi without its undefined behaviour on overflow.
 int ParseIndex(std::string_view digits) {
     const std::string text(digits);
@@ -47,7 +31,7 @@ CXML* CXML::FindChild(std::string_view name, int defaultIndex) {
     int count = 0;
     CXML* lastMatch = nullptr;
     for (const auto& child : m_children) {
-        if (!EqualsNoCase(child->m_name, wanted))
+        if (!XmlNamesEqual(child->m_name, wanted))
             continue;
         ++count;
         lastMatch = child.get();

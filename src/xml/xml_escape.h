@@ -14,6 +14,8 @@ std::string XmlUnescape(std::string_view text);
 // Blank, tab, line feed, vertical tab, form feed, carriage return. Bytes of multi-byte
 // characters are never white space.
 bool XmlIsSpace(char c);
+// Element names compare without regard to ASCII case.
+bool XmlNamesEqual(std::string_view a, std::string_view b);
 std::string_view XmlTrim(std::string_view text);
 std::string_view XmlTrimLeft(std::string_view text);
 

@@ -14,7 +14,7 @@ namespace pontix {
 
 namespace {
 
-constexpr std::string_view kRootName = "ZEVMSG";
+constexpr std::string_view kRootName = kMessageRootName;
 
 // Splits a tag path into element names, the first always ZEVMSG.
 bool SplitPath(std::string_view path, std::vector<std::string_view>& names) {

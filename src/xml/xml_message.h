@@ -10,6 +10,9 @@
 
 namespace pontix {
 
+// The root element of every message.
+inline constexpr std::string_view kMessageRootName = "ZEVMSG";
+
 // A ZEVMSG message: the XML text whose root element is ZEVMSG, read and written by tag
 // path. A path is element names joined by "/", optionally starting with "/ZEVMSG"; a name
 // may carry an index ("Item[2]" is the third Item, "Item[-2]" the last). Paths start at
