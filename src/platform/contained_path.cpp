@@ -49,7 +49,7 @@ bool IsInside(const std::string& path, const std::string& folder) {
 } // namespace
 
 bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLink leaf,
-                       const RealFolderCache& realFolders) {
+                       const RealFolderCache& realFolders, const InsideFolderCache& insideFolders) {
     const std::vector<std::string> rootNames = Names(root);
     const std::vector<std::string> pathNames = Names(path);
     if (pathNames.size() < rootNames.size())
@@ -60,7 +60,18 @@ bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLin
     std::deque<std::string> pending(pathNames.begin() + static_cast<long>(rootNames.size()),
                                     pathNames.end());
     std::string at = realRoot;
+    if (pending.size() >= 2) {
+        std::string folder = realRoot;
+        for (auto name = pending.begin(); name + 1 != pending.end(); ++name)
+            folder = Child(folder, *name);
+        if (insideFolders.Knows(folder)) {
+            at = std::move(folder);
+            pending.erase(pending.begin(), pending.end() - 1);
+        }
+    }
     bool missing = false;
+    // No link followed yet: `at` is then a real path that the walk found inside.
+    bool straight = true;
     int links = 0;
     while (!pending.empty()) {
         const std::string name = pending.front();
@@ -68,6 +79,7 @@ bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLin
         if (name == ".")
             continue;
         if (name == "..") {
+            straight = false;
             at = Parent(at);
             continue;
         }
@@ -83,9 +95,13 @@ bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLin
         if (::lstat(next.c_str(), &st) != 0)
             missing = true;
         if (missing || !S_ISLNK(st.st_mode)) {
+            // The folder that holds the last name.
+            if (!missing && straight && pending.size() == 1 && S_ISDIR(st.st_mode))
+                insideFolders.Remember(next, st.st_dev, st.st_ino);
             at = next;
             continue;
         }
+        straight = false;
         if (++links > kMaxLinks)
             return false;
         std::vector<char> target(PATH_MAX);
@@ -102,10 +118,45 @@ bool StaysInsideFolder(const std::string& root, const std::string& path, LeafLin
     return IsInside(at, realRoot);
 }
 
+bool InsideFolderCache::Knows(const std::string& folder) const {
+    Identity kept;
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = m_folders.find(folder);
+        if (found == m_folders.end())
+            return false;
+        kept = found->second;
+    }
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == kept.m_device &&
+           st.st_ino == kept.m_inode;
+}
+
+void InsideFolderCache::Remember(const std::string& folder, std::uint64_t device,
+                                 std::uint64_t inode) const {
+    std::lock_guard lock(m_lock);
+    if (m_folders.size() >= kMaxFolders)
+        m_folders.clear();
+    m_folders.insert_or_assign(folder, Identity{device, inode});
+}
+
 std::string RealFolderCache::RealFolder(const std::string& folder) const {
     // Kept while the folder's name still leads to the same folder and the kept real path
     // still names that folder itself: a link on the way that now points elsewhere, or a
-    // folder moved or replaced, fails one of the two.
+    // folder moved or replaced, fails one of the two. A folder that is its own real path
+    // needs one look: its name must still be no link and lead to the same folder.
+    {
+        Resolved kept;
+        {
+            std::lock_guard lock(m_lock);
+            if (const auto found = m_folders.find(folder); found != m_folders.end())
+                kept = found->second;
+        }
+        struct stat own {};
+        if (kept.m_real == folder && ::lstat(folder.c_str(), &own) == 0 && S_ISDIR(own.st_mode) &&
+            own.st_dev == kept.m_device && own.st_ino == kept.m_inode)
+            return kept.m_real;
+    }
     struct stat named {};
     if (::stat(folder.c_str(), &named) != 0)
         return {};

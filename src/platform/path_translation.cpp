@@ -110,7 +110,7 @@ std::optional<std::string> PathTranslator::ToNative(std::string_view windowsPath
         return std::nullopt;
     }
     auto native = JoinNativePath(entry->target, windowsPath.substr(2));
-    if (native && !StaysInsideFolder(entry->target, *native, leaf, m_realRoots)) {
+    if (native && !StaysInsideFolder(entry->target, *native, leaf, m_realRoots, m_insideFolders)) {
         SetLastError(win32::kAccessDenied);
         return std::nullopt;
     }

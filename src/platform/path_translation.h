@@ -47,6 +47,7 @@ public:
 private:
     const DriveTable& m_drives;
     RealFolderCache m_realRoots;
+    InsideFolderCache m_insideFolders;
 };
 
 // The pure halves of the translation, for a known drive folder.

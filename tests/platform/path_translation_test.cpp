@@ -222,6 +222,43 @@ TEST_F(PathTranslationLinks, ADriveFolderReachedThroughALinkIsJudgedWhereTheLink
     EXPECT_FALSE(m_paths.ToNative(std::string_view("E:\\to-c\\y.txt")));
 }
 
+// Paths in the same folders are checked again and again while files are written; the folders
+// found inside are kept, and must be walked again once one of them is replaced by a link.
+TEST_F(PathTranslationLinks, AFolderFoundInsideIsWalkedAgainWhenALinkTakesItsPlace) {
+    namespace fs = std::filesystem;
+    const fs::path c = m_root / "c";
+    fs::create_directories(c / "top" / "sub");
+    const struct {
+        const char* windows;
+        bool allowed;
+    } before[] = {{"C:\\top\\sub\\new.txt", true},
+                  {"C:\\top\\sub\\new.txt", true},
+                  {"C:\\top\\sub\\file-out", true}};
+    for (const auto& path : before)
+        EXPECT_EQ(m_paths.ToNative(std::string_view(path.windows)).has_value(), path.allowed)
+            << path.windows;
+
+    // The last folder becomes a link out of the drive, then a folder above it does.
+    fs::remove_all(c / "top" / "sub");
+    fs::create_directory_symlink(m_root / "out", c / "top" / "sub");
+    EXPECT_FALSE(m_paths.ToNative(std::string_view("C:\\top\\sub\\new.txt")));
+    fs::remove(c / "top" / "sub");
+    fs::create_directories(c / "top" / "sub");
+    EXPECT_TRUE(m_paths.ToNative(std::string_view("C:\\top\\sub\\new.txt")));
+    fs::remove_all(c / "top");
+    fs::create_directories(m_root / "out" / "sub");
+    fs::create_directory_symlink(m_root / "out", c / "top");
+    EXPECT_FALSE(m_paths.ToNative(std::string_view("C:\\top\\sub\\new.txt")));
+
+    // A link in the last name is still judged after its folder was kept.
+    fs::remove(c / "top");
+    fs::create_directories(c / "top" / "sub");
+    EXPECT_TRUE(m_paths.ToNative(std::string_view("C:\\top\\sub\\new.txt")));
+    fs::create_symlink(m_root / "out" / "x.txt", c / "top" / "sub" / "file-out");
+    EXPECT_FALSE(m_paths.ToNative(std::string_view("C:\\top\\sub\\file-out")));
+    EXPECT_TRUE(m_paths.ToNative(std::string_view("C:\\top\\sub\\file-out"), LeafLink::Keep));
+}
+
 TEST(RealFolderCache, GivesTheFolderWhereItIsNowAfterItsLinkChanged) {
     namespace fs = std::filesystem;
     test::ScratchDir root("real-folder");
@@ -237,6 +274,13 @@ TEST(RealFolderCache, GivesTheFolderWhereItIsNowAfterItsLinkChanged) {
     EXPECT_EQ(cache.RealFolder(link), RealPath((root / "b").string()));
     fs::remove(root / "link");
     EXPECT_EQ(cache.RealFolder(link), "");
+
+    // A folder that is its own real path, later replaced by a link.
+    const std::string own = RealPath((root / "a").string());
+    EXPECT_EQ(cache.RealFolder(own), own);
+    fs::rename(root / "a", root / "a-moved");
+    fs::create_directory_symlink(root / "b", root / "a");
+    EXPECT_EQ(cache.RealFolder(own), RealPath((root / "b").string()));
 }
 
 } // namespace
