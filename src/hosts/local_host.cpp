@@ -478,10 +478,11 @@ std::string CLocalHost::CopyFileData(const std::u16string& source, const std::u1
     uint64_t written = 0;
     for (uint64_t block = 0; block < blocks; ++block) {
         size_t done = 0;
+        platform::FileStamp stamp;
         const size_t want = static_cast<size_t>(
             std::min<uint64_t>(kCopyBlockBytes, info->size - block * kCopyBlockBytes));
         if (!store.ReadAt(source, block * kCopyBlockBytes, std::span(buffer.data(), want), done,
-                          code) ||
+                          stamp, code) ||
             !out->Write(ByteView(buffer.data(), done), code)) {
             error = texts.FormatErrMsg(code, true);
             break;
@@ -489,6 +490,12 @@ std::string CLocalHost::CopyFileData(const std::u16string& source, const std::u1
         if (done < want) {
             // The source shrank while it was copied: what was read is not the file.
             error = texts.FormatErrMsg(win32::kHandleEof, true);
+            break;
+        }
+        if (stamp.size != info->size || stamp.lastWrite != info->lastWrite) {
+            // Written to while it was copied: the blocks match neither its old content nor
+            // its new one.
+            error = texts.FormatErrMsg(win32::kFileChanged, true);
             break;
         }
         ++written;

@@ -94,17 +94,23 @@ NetworkTransferFileStore::List(std::u16string_view folder, std::u16string_view p
 
 bool NetworkTransferFileStore::ReadAt(std::u16string_view path, std::uint64_t offset,
                                       std::span<std::uint8_t> buffer, std::size_t& done,
-                                      std::uint32_t& error) {
+                                      platform::FileStamp& stamp, std::uint32_t& error) {
     done = 0;
     bool network = false;
     const auto url = Url(path, network, error);
     if (!network)
-        return m_drives.ReadAt(path, offset, buffer, done, error);
+        return m_drives.ReadAt(path, offset, buffer, done, stamp, error);
     if (!url)
         return false;
     auto file = m_client->OpenRead(*url);
-    return Done(file && file->Seek(offset) && file->Read(buffer.data(), buffer.size(), done),
-                error);
+    if (!Done(file && file->Seek(offset) && file->Read(buffer.data(), buffer.size(), done), error))
+        return false;
+    // The share tells what the file is now by its name only.
+    const auto info = m_client->Stat(*url);
+    if (!Done(info.has_value(), error))
+        return false;
+    stamp = platform::FileStamp{info->size, info->lastWrite};
+    return true;
 }
 
 std::unique_ptr<TransferWriteFile>

@@ -22,7 +22,7 @@ public:
     std::optional<std::vector<FolderEntry>>
     List(std::u16string_view folder, std::u16string_view pattern, std::uint32_t& error) override;
     bool ReadAt(std::u16string_view path, std::uint64_t offset, std::span<std::uint8_t> buffer,
-                std::size_t& done, std::uint32_t& error) override;
+                std::size_t& done, platform::FileStamp& stamp, std::uint32_t& error) override;
     std::unique_ptr<TransferWriteFile> OpenForWriting(std::u16string_view path, WriteMode mode,
                                                       std::uint32_t& error) override;
     bool Replace(std::u16string_view from, std::u16string_view to, std::uint32_t& error) override;

@@ -231,6 +231,17 @@ std::optional<FileInfo> File::Info() const {
     return info;
 }
 
+std::optional<FileStamp> File::Stamp() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
+        SetLastError(m_fd < 0 ? win32::kInvalidHandle : Win32ErrorFromErrno(errno));
+        return std::nullopt;
+    }
+    return FileStamp{
+        static_cast<uint64_t>(st.st_size),
+        FileTimeFromUnix(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec))};
+}
+
 bool File::SetTimes(const FileTime* /*creation*/, const FileTime* lastAccess,
                     const FileTime* lastWrite) {
     if (m_fd < 0)

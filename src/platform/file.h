@@ -63,6 +63,8 @@ public:
     bool Close();
 
     std::optional<FileInfo> Info() const;
+    // The size and last write time that Info gives, in one look.
+    std::optional<FileStamp> Stamp() const;
     // Null: unchanged; the creation time cannot be set on Linux and is ignored.
     bool SetTimes(const FileTime* creation, const FileTime* lastAccess, const FileTime* lastWrite);
 

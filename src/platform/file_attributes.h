@@ -45,4 +45,10 @@ struct FileInfo {
     FileTime lastWrite = 0;
 };
 
+// What a file's content is at one moment, as far as a copy can tell.
+struct FileStamp {
+    uint64_t size = 0;
+    FileTime lastWrite = 0;
+};
+
 } // namespace pontix::platform

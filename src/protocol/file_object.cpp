@@ -67,7 +67,8 @@ FileObject::ReadResult FileObject::ReadNextBlock(std::span<std::uint8_t> buffer)
     }
     std::size_t done = 0;
     std::uint32_t error = 0;
-    if (!m_store.ReadAt(m_path, m_bytesDone, buffer.first(expected), done, error)) {
+    platform::FileStamp stamp;
+    if (!m_store.ReadAt(m_path, m_bytesDone, buffer.first(expected), done, stamp, error)) {
         result.m_error = error != 0 ? error : platform::win32::kGenFailure;
         return result;
     }
@@ -77,7 +78,7 @@ FileObject::ReadResult FileObject::ReadNextBlock(std::span<std::uint8_t> buffer)
     }
     // Blocks of a file that is being written to would add up to neither its old content
     // nor its new one.
-    if (ChangedSinceOpened()) {
+    if (stamp.size != m_size || stamp.lastWrite != m_sourceWrite) {
         result.m_error = platform::win32::kFileChanged;
         return result;
     }
@@ -86,12 +87,6 @@ FileObject::ReadResult FileObject::ReadNextBlock(std::span<std::uint8_t> buffer)
     result.m_length = done;
     result.m_last = m_blocksDone >= m_blockCount;
     return result;
-}
-
-bool FileObject::ChangedSinceOpened() {
-    std::uint32_t error = 0;
-    const auto info = m_store.Info(m_path, error);
-    return !info || info->size != m_size || info->lastWrite != m_sourceWrite;
 }
 
 std::size_t FileObject::TimesMessageSize() const {

@@ -91,8 +91,6 @@ public:
     bool Cancelled() const { return m_cancelled.load(); }
 
 private:
-    bool ChangedSinceOpened();
-
     TransferFileStore& m_store;
     FileObjectIds m_ids;
     std::u16string m_path;

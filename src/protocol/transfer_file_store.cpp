@@ -77,7 +77,7 @@ PlatformTransferFileStore::List(std::u16string_view folder, std::u16string_view 
 
 bool PlatformTransferFileStore::ReadAt(std::u16string_view path, std::uint64_t offset,
                                        std::span<std::uint8_t> buffer, std::size_t& done,
-                                       std::uint32_t& error) {
+                                       platform::FileStamp& stamp, std::uint32_t& error) {
     done = 0;
     auto file = m_files.OpenFile(path, platform::FileAccess::Read,
                                  platform::CreateDisposition::OpenExisting);
@@ -91,6 +91,10 @@ bool PlatformTransferFileStore::ReadAt(std::u16string_view path, std::uint64_t o
             break;
         done += got;
     }
+    const auto seen = file->Stamp();
+    if (!seen)
+        return Done(false, error);
+    stamp = *seen;
     return true;
 }
 

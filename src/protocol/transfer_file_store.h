@@ -53,10 +53,11 @@ public:
     virtual std::optional<std::vector<FolderEntry>>
     List(std::u16string_view folder, std::u16string_view pattern, std::uint32_t& error) = 0;
     // Opens the file for the moment of one read: up to buffer.size() bytes at `offset`;
-    // `done` is short only at the end of the file.
+    // `done` is short only at the end of the file. `stamp` is the file that was read, as it
+    // was once the bytes had been read.
     virtual bool ReadAt(std::u16string_view path, std::uint64_t offset,
                         std::span<std::uint8_t> buffer, std::size_t& done,
-                        std::uint32_t& error) = 0;
+                        platform::FileStamp& stamp, std::uint32_t& error) = 0;
     virtual std::unique_ptr<TransferWriteFile>
     OpenForWriting(std::u16string_view path, WriteMode mode, std::uint32_t& error) = 0;
     // Renames `from` to `to`, replacing a file of that name in one step.
@@ -84,7 +85,7 @@ public:
     std::optional<std::vector<FolderEntry>>
     List(std::u16string_view folder, std::u16string_view pattern, std::uint32_t& error) override;
     bool ReadAt(std::u16string_view path, std::uint64_t offset, std::span<std::uint8_t> buffer,
-                std::size_t& done, std::uint32_t& error) override;
+                std::size_t& done, platform::FileStamp& stamp, std::uint32_t& error) override;
     std::unique_ptr<TransferWriteFile> OpenForWriting(std::u16string_view path, WriteMode mode,
                                                       std::uint32_t& error) override;
     bool Replace(std::u16string_view from, std::u16string_view to, std::uint32_t& error) override;

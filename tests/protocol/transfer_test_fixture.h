@@ -43,8 +43,8 @@ public:
         return m_inner.List(folder, pattern, error);
     }
     bool ReadAt(std::u16string_view path, std::uint64_t offset, std::span<std::uint8_t> buffer,
-                std::size_t& done, std::uint32_t& error) override {
-        return m_inner.ReadAt(path, offset, buffer, done, error);
+                std::size_t& done, platform::FileStamp& stamp, std::uint32_t& error) override {
+        return m_inner.ReadAt(path, offset, buffer, done, stamp, error);
     }
     std::unique_ptr<TransferWriteFile> OpenForWriting(std::u16string_view path, WriteMode mode,
                                                       std::uint32_t& error) override;

@@ -4,6 +4,7 @@
 
 #include "link/frame.h"
 #include "link/rx_dispatcher.h"
+#include "platform/win32_error.h"
 #include "protocol/batch.h"
 #include "protocol/file_time_setter.h"
 #include "protocol/group_messages.h"
@@ -12,6 +13,9 @@
 #include "protocol/upload_writer.h"
 #include "transfer_test_fixture.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace pontix {
@@ -442,31 +446,52 @@ TEST_F(TxFileKernelTest, ContinueOnErrorReportsTheFailedFileAndGoesOn) {
     }
 }
 
-TEST_F(TxFileKernelTest, FileThatShrinksWhileSentFailsOnBothSides) {
-    for (const bool upload : {true, false}) {
-        SCOPED_TRACE(upload);
-        Log().clear();
-        const std::uint32_t id = upload ? 31 : 32;
-        m_drive.MakeFile("a/s", kBlockSize + 10, 1);
-        m_receiver.m_table.Add(MakeReceiveEntry(id, 0, ScratchDrive::Windows("b/s"),
-                                                TransferKind::Single, TransferRole::TakingUpload));
-        std::uint64_t size = 0;
-        std::uint32_t error = 0;
-        ASSERT_TRUE(
-            m_kernel.AddSingleFile({ScratchDrive::Windows("a/s"), id, upload}, size, error));
-        m_kernel.GenerateTxBuffer(LinkQueues::kFastQueueLimit);
-        Deliver();
-        std::filesystem::resize_file(m_drive.Native("a/s"), 100);
-        Pump();
-        ASSERT_EQ(Log().size(), 2u);
-        EXPECT_EQ(Log()[1], (Logged{upload ? kReqUploadAbort : kRspFileError, id, 0, 38}));
-        if (upload) {
-            EXPECT_EQ(m_events.m_failed.back(), (std::pair<std::uint32_t, std::uint32_t>{id, 38}));
-            EXPECT_TRUE(m_drive.Names("b").empty()); // the abort deleted the staging file
+// A file written to between its blocks would arrive as neither its old content nor its new.
+TEST_F(TxFileKernelTest, FileThatShrinksOrChangesWhileSentFailsOnBothSides) {
+    const struct {
+        const char* what;
+        std::uint32_t error;
+        void (*change)(const std::filesystem::path&);
+    } changes[] = {
+        {"shrinks", platform::win32::kHandleEof,
+         [](const std::filesystem::path& file) { std::filesystem::resize_file(file, 100); }},
+        {"is rewritten", platform::win32::kFileChanged,
+         [](const std::filesystem::path& file) {
+             const auto written = std::filesystem::last_write_time(file);
+             std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << "new";
+             std::filesystem::last_write_time(file, written + std::chrono::seconds(2));
+         }},
+    };
+    std::uint32_t id = 30;
+    for (const auto& change : changes) {
+        for (const bool upload : {true, false}) {
+            SCOPED_TRACE(std::string(change.what) + (upload ? ", upload" : ", download"));
+            Log().clear();
+            ++id;
+            m_drive.MakeFile("a/s", kBlockSize + 10, 1);
+            m_receiver.m_table.Add(MakeReceiveEntry(id, 0, ScratchDrive::Windows("b/s"),
+                                                    TransferKind::Single,
+                                                    TransferRole::TakingUpload));
+            std::uint64_t size = 0;
+            std::uint32_t error = 0;
+            ASSERT_TRUE(
+                m_kernel.AddSingleFile({ScratchDrive::Windows("a/s"), id, upload}, size, error));
+            m_kernel.GenerateTxBuffer(LinkQueues::kFastQueueLimit);
+            Deliver();
+            change.change(m_drive.Native("a/s"));
+            Pump();
+            ASSERT_EQ(Log().size(), 2u);
+            EXPECT_EQ(Log()[1],
+                      (Logged{upload ? kReqUploadAbort : kRspFileError, id, 0, change.error}));
+            if (upload) {
+                EXPECT_EQ(m_events.m_failed.back(),
+                          (std::pair<std::uint32_t, std::uint32_t>{id, change.error}));
+                EXPECT_TRUE(m_drive.Names("b").empty()); // the abort deleted the staging file
+            }
+            m_receiver.m_kernel.Discard(id);
+            m_receiver.m_table.Drop(id, true);
+            EXPECT_TRUE(m_drive.Names("b").empty());
         }
-        m_receiver.m_kernel.Discard(id);
-        m_receiver.m_table.Drop(id, true);
-        EXPECT_TRUE(m_drive.Names("b").empty());
     }
 }
 
