@@ -335,7 +335,8 @@ std::string DriveRoot(char letter) {
 }
 
 DriveTable::DriveTable(std::string configFolder, MountSource mounts)
-    : m_configFolder(std::move(configFolder)), m_mounts(std::move(mounts)) {
+    : m_configFolder(std::move(configFolder)), m_mounts(std::move(mounts)),
+      m_fileWatch(m_configFolder, "drives.ini") {
     if (!m_mounts) {
         auto watch = std::make_shared<MountTableWatch>();
         m_mounts = [watch] { return watch->Current(); };
@@ -355,10 +356,18 @@ void DriveTable::RemoveDrive(char letter) {
 }
 
 std::vector<DriveEntry> DriveTable::FileEntries(bool& fileExists) const {
+    std::lock_guard lock(m_lock);
+    if (m_fileWatch.Watching() && !m_fileWatch.Changed()) {
+        fileExists = m_fileExisted;
+        return m_file.entries;
+    }
+    // Once the file is there its folder is watched, and read after the watch starts.
+    if (m_fileExisted && !m_fileWatch.Watching())
+        m_fileWatch.Start();
     const std::string path = m_configFolder + "/drives.ini";
     struct stat st {};
     fileExists = ::stat(path.c_str(), &st) == 0;
-    std::lock_guard lock(m_lock);
+    m_fileExisted = fileExists;
     if (!fileExists) {
         m_fileStamp.clear();
         m_file = {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_change_watch.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -141,6 +143,8 @@ private:
     std::map<char, DriveEntry> m_added;
     mutable std::string m_fileStamp;
     mutable DrivesIni m_file;
+    mutable FileChangeWatch m_fileWatch;
+    mutable bool m_fileExisted = false;                    // at the last look
     mutable std::map<std::string, DriveType> m_mountTypes; // by source and file system
 };
 

@@ -227,5 +227,56 @@ TEST(DriveTable, LaterCallsSeeChangesOfTheFileAndTheMounts) {
     EXPECT_EQ(table.Find('D')->mount.fsType, "iso9660");
 }
 
+// The file is not looked at by name while nothing happens in its folder; every way of
+// changing it must still show at the next call.
+TEST(DriveTable, EveryKindOfChangeToTheFileShowsAtTheNextCall) {
+    namespace fs = std::filesystem;
+    ScratchDir root("cfg-changes");
+    const fs::path config = root / "config";
+    fs::create_directories(config);
+    DriveTable table(config.string(), [] { return std::vector<MountEntry>{}; });
+    const auto write = [](const fs::path& file, const std::string& target) {
+        std::ofstream(file) << "K = " << target << "\n";
+    };
+    const struct {
+        const char* what;
+        void (*change)(const fs::path& config, decltype(write)& write);
+        const char* target; // of K:, or nothing when K: is not mapped
+    } steps[] = {
+        {"written", [](const fs::path& c, auto& w) { w(c / "drives.ini", "/k1"); }, "/k1"},
+        {"written in place", [](const fs::path& c, auto& w) { w(c / "drives.ini", "/k2"); }, "/k2"},
+        {"replaced by a rename",
+         [](const fs::path& c, auto& w) {
+             w(c / "drives.ini.new", "/k3");
+             fs::rename(c / "drives.ini.new", c / "drives.ini");
+         },
+         "/k3"},
+        {"deleted", [](const fs::path& c, auto&) { fs::remove(c / "drives.ini"); }, nullptr},
+        {"made again", [](const fs::path& c, auto& w) { w(c / "drives.ini", "/k4"); }, "/k4"},
+        {"its folder moved away",
+         [](const fs::path& c, auto&) { fs::rename(c, c.string() + ".old"); }, nullptr},
+        {"its folder made again",
+         [](const fs::path& c, auto& w) {
+             fs::create_directories(c);
+             w(c / "drives.ini", "/k5");
+         },
+         "/k5"},
+        {"written again", [](const fs::path& c, auto& w) { w(c / "drives.ini", "/k6"); }, "/k6"},
+    };
+    for (const auto& step : steps) {
+        step.change(config, write);
+        // Asked several times, so that the later calls take the watched path.
+        for (int call = 0; call < 3; ++call) {
+            const auto entry = table.Entry('K');
+            EXPECT_EQ(entry.has_value(), step.target != nullptr) << step.what << ", call " << call;
+            if (entry && step.target) {
+                EXPECT_EQ(entry->target, step.target) << step.what << ", call " << call;
+            }
+            // Without the file, C: is the root folder again; the file never maps it.
+            EXPECT_EQ(table.Entry('C').has_value(), step.target == nullptr) << step.what;
+        }
+    }
+}
+
 } // namespace
 } // namespace pontix::platform
