@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -27,6 +28,9 @@ namespace win32 = platform::win32;
 using platform::AnsiFromUtf16;
 using platform::Utf16FromAnsi;
 
+// Files of a copied tree sent or fetched in one group: few enough that the progress moves and that
+// a failure is found soon, many enough that checks and group ends do not set the pace.
+constexpr std::size_t kTreeBatchFiles = 1000;
 constexpr unsigned kIdCopyProcess = 61476;
 constexpr unsigned kIdCreateFolderProcess = 61489;
 constexpr unsigned kIdDeleteFolderProcess = 61491;
@@ -862,10 +866,24 @@ std::string CRemoteHost::CopyChildTree(const std::string& folder, const std::u16
         return CopyChildTree_Download(folder, wideFolder, move, job);
     if (!LinkUp())
         return OffLineText();
-    return UploadTree(WithTrailingSeparator(WideOf(folder, wideFolder)), move, job);
+    const std::u16string root = WithTrailingSeparator(WideOf(folder, wideFolder));
+    if (move)
+        return UploadTree(root, move, job, nullptr);
+    std::vector<TransferItem> batch;
+    const std::string error = UploadTree(root, move, job, &batch);
+    return error.empty() ? UploadBatch(batch) : error;
 }
 
-std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, bool job) {
+std::string CRemoteHost::UploadBatch(std::vector<TransferItem>& batch) {
+    if (batch.empty())
+        return {};
+    std::string error = CopyMultiFile_Upload({}, batch, false);
+    batch.clear();
+    return error;
+}
+
+std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, bool job,
+                                    std::vector<TransferItem>* batch) {
     if (IsAborted())
         return UserAbortText();
     const auto target = Context().MapWide(folder);
@@ -925,13 +943,20 @@ std::string CRemoteHost::UploadTree(const std::u16string& folder, bool move, boo
     }
     Shared().m_copied.AddFolder();
 
-    if (!files.empty()) {
+    if (batch) {
+        std::move(files.begin(), files.end(), std::back_inserter(*batch));
+        if (batch->size() >= kTreeBatchFiles) {
+            const std::string error = UploadBatch(*batch);
+            if (!error.empty())
+                return error;
+        }
+    } else if (!files.empty()) {
         const std::string error = CopyMultiFile_Upload({}, files, move);
         if (!error.empty())
             return error;
     }
     for (const std::u16string& child : folders) {
-        std::string error = UploadTree(child, move, job);
+        std::string error = UploadTree(child, move, job, batch);
         // A moved folder goes once its files went; one with a file the person kept, or a
         // link that was skipped, stays.
         if (error.empty() && move) {
@@ -951,16 +976,29 @@ std::string CRemoteHost::CopyChildTree_Download(const std::string& folder,
         return OffLineText();
     const std::u16string source = WithTrailingSeparator(WideOf(folder, wideFolder));
     bool kept = false;
-    const std::string error = DownloadTree(source, job, move, kept);
-    if (!error.empty() || !move || kept)
+    if (!move) {
+        std::vector<TransferItem> batch;
+        const std::string error = DownloadTree(source, job, move, kept, &batch);
+        return error.empty() ? DownloadBatch(batch, job) : error;
+    }
+    const std::string error = DownloadTree(source, job, move, kept, nullptr);
+    if (!error.empty() || kept)
         return error;
     // A move: the other PC's folder goes (into its trash) once everything is here.
     bool folderMayGo = true;
     return DeleteChildTree(AnsiFromUtf16(source), source, folderMayGo);
 }
 
-std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job, bool move,
-                                      bool& kept) {
+std::string CRemoteHost::DownloadBatch(std::vector<TransferItem>& batch, bool job) {
+    if (batch.empty())
+        return {};
+    std::string error = CopyMultiFile_Download({}, batch, job);
+    batch.clear();
+    return error;
+}
+
+std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job, bool move, bool& kept,
+                                      std::vector<TransferItem>* batch) {
     kept = false;
     if (IsAborted())
         return UserAbortText();
@@ -1008,7 +1046,15 @@ std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job, bo
     }
     if (large && Files().CanHoldLargeFiles(targetFolder) == false)
         return std::string(host_text::kLargeFileNeedsNtfs);
-    if (!files.empty()) {
+    if (batch) {
+        std::move(files.begin(), files.end(), std::back_inserter(*batch));
+        files.clear();
+        if (batch->size() >= kTreeBatchFiles) {
+            error = DownloadBatch(*batch, job);
+            if (!error.empty())
+                return error;
+        }
+    } else if (!files.empty()) {
         error = CopyMultiFile_Download({}, files, job);
         if (!error.empty())
             return error;
@@ -1016,7 +1062,7 @@ std::string CRemoteHost::DownloadTree(const std::u16string& folder, bool job, bo
     std::vector<std::u16string> wholeFolders; // arrived with everything in them
     for (const std::u16string& child : folders) {
         bool childKept = false;
-        error = DownloadTree(child, job, move, childKept);
+        error = DownloadTree(child, job, move, childKept, batch);
         if (!error.empty())
             return error;
         if (childKept)

@@ -134,12 +134,22 @@ private:
     ReplaceDecision ConfirmLocalTarget(const std::u16string& target, const TransferItem& source,
                                        std::string& error);
 
-    std::string UploadTree(const std::u16string& folder, bool move, bool job);
+    // A copy gathers the files of several folders into one group (`batch`), sent once it
+    // is full and at the end of the tree, so that a tree of small folders does not wait for
+    // a check and a group's end after every folder. A move sends each folder's files before
+    // the folder goes (`batch` null).
+    std::string UploadTree(const std::u16string& folder, bool move, bool job,
+                           std::vector<TransferItem>* batch);
+    std::string UploadBatch(std::vector<TransferItem>& batch);
     // `kept` tells whether a file below the folder was kept here, so that its source and
     // the folders above it stay on the other PC. For a move, a folder with a kept file
     // deletes on the other PC what arrived of it; one without is left for its parent to
     // delete whole.
-    std::string DownloadTree(const std::u16string& folder, bool job, bool move, bool& kept);
+    // A copy gathers files into `batch` as an upload does; a move downloads each folder's
+    // files at once (`batch` null), as what is kept decides what goes on the other PC.
+    std::string DownloadTree(const std::u16string& folder, bool job, bool move, bool& kept,
+                             std::vector<TransferItem>* batch);
+    std::string DownloadBatch(std::vector<TransferItem>& batch, bool job);
     std::string DeleteLocalSource(const std::u16string& path);
     // The listing of a remote folder; nothing on failure (`error` set, or `linkLost`).
     std::optional<ListingAnswer> ListRemote(const std::u16string& folder, bool showErrors,

@@ -162,6 +162,34 @@ TEST_F(HostsE2e, CopyTreeUploadsAndDownloadsATreeByteForByteWithTimes) {
     EXPECT_FALSE(HasHiddenFile(b->Native("in")));
 }
 
+// A copied tree's files travel in groups that span folders; a tree with more files than one
+// group takes must arrive whole, every folder with its own files.
+TEST_F(HostsE2e, ATreeOfManySmallFoldersGoesAndComesBackWholeAcrossSeveralGroups) {
+    const int kFolders = 30;
+    const int kFilesEach = 40;
+    for (int folder = 0; folder < kFolders; ++folder) {
+        const fs::path path = a->Native("many") / ("d" + std::to_string(folder));
+        for (int file = 0; file < kFilesEach; ++file)
+            WriteFile(path / ("f" + std::to_string(file)), static_cast<std::size_t>(file * 31),
+                      static_cast<std::uint32_t>(folder * kFilesEach + file));
+    }
+    fs::create_directories(a->Native("many") / "d7" / "empty");
+    const TreeImage original = ImageOf(a->Native("many"));
+    fs::create_directories(b->Native("in"));
+    EXPECT_EQ(a->CopyTree({a->Item("many", kLocalHostTag)}, kRemoteHostTag, "C:\\in", false), "");
+    EXPECT_EQ(ImageOf(b->Native("in/many")), original);
+    EXPECT_EQ(a->m_copy.Copied().Files(), static_cast<std::uint64_t>(kFolders * kFilesEach));
+    EXPECT_EQ(a->m_copy.Copied().Folders(), static_cast<std::uint64_t>(kFolders + 2));
+    EXPECT_FALSE(HasHiddenFile(b->Native("in")));
+
+    fs::create_directories(a->Native("back"));
+    EXPECT_EQ(a->CopyTree({b->Item("in/many", kRemoteHostTag)}, kLocalHostTag, "C:\\back", false),
+              "");
+    EXPECT_EQ(ImageOf(a->Native("back/many")), original);
+    EXPECT_EQ(a->m_copy.Copied().Files(), static_cast<std::uint64_t>(kFolders * kFilesEach));
+    EXPECT_FALSE(HasHiddenFile(a->Native("back")));
+}
+
 TEST_F(HostsE2e, AMoveDeletesTheSourcesOnlyAfterSuccess) {
     MakeTree(a->Native("moving"));
     WriteFile(a->Native("single.txt"), 3000, 9);
